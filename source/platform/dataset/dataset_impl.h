@@ -1,0 +1,61 @@
+// Private state of a Dataset, shared by its navigation and writing halves.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dataset/dataset.h"
+
+namespace xb {
+
+struct Dataset::Impl {
+  Dataset* self = nullptr;
+  std::unique_ptr<DbfTable> dbf;
+  std::vector<std::unique_ptr<CdxFile>> indexes;
+  std::vector<std::string> index_paths;
+  int area = 0;
+  OpenMode open_mode = OpenMode::kShared;
+
+  CdxTag* order = nullptr;
+  std::unique_ptr<TagCursor> cursor;
+
+  uint32_t recno = 0;
+  bool eof = true;
+  bool bof = true;
+  std::string rec;  // bytes of the current record (blank record at Eof)
+
+  std::unique_ptr<Expression> filter;
+  std::string filter_text;
+  bool scoped = false;
+  std::string scope_top, scope_bottom;  // key bytes (prefixes)
+
+  std::map<std::string, Hook> get_hooks, set_hooks;  // by upper-case field name
+  std::map<std::string, Calculated> calculated;
+
+  // Edit buffer.
+  bool editing = false;
+  bool appending = false;
+  uint32_t edit_recno = 0;
+  std::vector<Value> buffer;
+  std::vector<bool> modified;
+
+  // --- helpers (dataset.cpp) ---
+  const LockPolicy& policy() const;
+  bool ReadCurrent(uint32_t r);   // loads rec for record r; false when past the end
+  void SetEof();
+  bool Visible(const std::string& record, const std::string* key) const;
+  bool InScopeTop(const std::string& key) const;
+  bool InScopeBottom(const std::string& key) const;
+  // From the cursor's entry, moves forward (dir 1) or backward (-1) to the first
+  // visible record; returns false when it runs off the order or the scope.
+  bool SettleCursor(int dir);
+  bool SettleNatural(uint32_t from, int dir);
+  void SyncCursorToRecord();
+  std::string BlankRecord() const;
+  // The modified buffered values (set hooks applied) written over a copy of `base`.
+  Status MergeBuffer(const std::string& base, std::string* out) const;
+};
+
+}  // namespace xb

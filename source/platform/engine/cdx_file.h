@@ -1,0 +1,170 @@
+// A compound compact index file (CDX layout; this system names them ".ind"): a file
+// header whose tree is the tag directory, and per tag a 1024-byte header and a B+-tree
+// of 512-byte pages. Byte layouts are documented in cdx_page.h.
+//
+// Concurrency. Pages are cached (decoded, bounded in number) only while the file's
+// change counter proves them current: every operation reads the counter first and
+// drops the cache when it moved. Readers take no lock; a reader that had to read pages
+// checks the counter again afterwards and retries when a writer was active (the
+// counter is odd while a write is in progress, see lock_offsets.h). Writers hold the
+// index update lock between BeginUpdate and EndUpdate. A file opened exclusively
+// skips these checks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/dbf_table.h"
+#include "engine/expression.h"
+#include "port/status.h"
+
+namespace xb {
+
+class CdxFile;
+class CdxFileImpl;
+
+using ProgressFn = std::function<void(uint64_t done, uint64_t total)>;
+
+// Character keys are padded with blanks, numeric and date keys with zero bytes.
+enum class KeyKind { kChar, kBinary };
+
+// Key bytes for values: characters padded/truncated to the key length; numbers and
+// dates (as Julian day numbers) as 8-byte big-endian doubles with the sign bit set,
+// or every bit inverted for negatives, so that memcmp gives numeric order.
+std::string EncodeNumericKey(double value);
+double DecodeNumericKey(std::string_view key8);
+
+struct TagSpec {
+  std::string name;        // stored upper case, cut to 10 characters
+  std::string expression;  // stored exactly as given
+};
+
+class CdxTag {
+ public:
+  const std::string& name() const;         // as stored (upper case, <= 10 characters)
+  const std::string& expression() const;   // as stored
+  const std::string& for_expression() const;
+  uint16_t key_length() const;
+  KeyKind kind() const;
+  // The compiled key expression; null when the file was opened without table fields.
+  const Expression* compiled() const;
+
+  // The key of a record: the expression's value encoded and padded to key_length.
+  std::string KeyForRecord(std::string_view record) const;
+  // A search key from a value: characters are NOT padded (they act as a prefix);
+  // numbers and dates give their 8 bytes.
+  std::string SearchKey(const Value& v) const;
+  // Key bytes as text for tools: characters as stored (pad included), dates as
+  // YYYYMMDD, numbers as numbers.
+  std::string KeyToText(std::string_view key) const;
+
+  // Entry changes; only between CdxFile::BeginUpdate and EndUpdate.
+  Status Insert(std::string_view key, uint32_t recno);
+  Status Remove(std::string_view key, uint32_t recno);  // NotFound when absent
+
+ private:
+  friend class CdxFile;
+  friend class CdxFileImpl;
+  friend class TagCursor;
+  CdxTag() = default;
+  CdxFileImpl* file_ = nullptr;
+  int index_ = 0;
+};
+
+// A position in a tag's order. It remembers the entry (key and record number) it is
+// on, so that after another seat changed the index it finds its place again (the same
+// entry, or the next greater one when that entry is gone).
+class TagCursor {
+ public:
+  explicit TagCursor(const CdxTag* tag);
+  ~TagCursor();
+  TagCursor(const TagCursor&);
+  TagCursor& operator=(const TagCursor&);
+
+  Status First();
+  Status Last();
+  // Places the cursor on the first entry whose key starts with `prefix` or, when there
+  // is none, on the first greater entry (eof when none is greater). *found tells
+  // whether an entry starting with the prefix exists. A prefix longer than the key
+  // length is cut.
+  Status Seek(std::string_view prefix, bool* found);
+  // Places the cursor on the entry (key, recno), or the first greater one.
+  Status SeekEntry(std::string_view key, uint32_t recno);
+  // Moves one entry; past the last sets eof, before the first sets bof (the cursor
+  // then stays on the edge entry, as xBase does).
+  Status Next();
+  Status Prev();
+
+  bool eof() const;
+  bool bof() const;
+  bool valid() const;  // on an entry (neither past the end nor on an empty tag)
+  const std::string& key() const;
+  uint32_t recno() const;
+
+  // Where the current entry lies in the order, from 0 to 1, estimated from its place
+  // in each node along the path from the root (no keys are counted).
+  Status RelativePosition(double* pos);
+  // Places the cursor near a relative position 0..1, following the same estimate.
+  Status GoRelative(double pos);
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+class CdxFile {
+ public:
+  ~CdxFile();
+
+  // Creates (replaces) an index file with the tags given, built from the table's
+  // records: keys of all tags collected in one pass, sorted in parallel, pages written
+  // bottom-up. Deleted records are indexed like any other. The table's fields are used
+  // to compile the expressions; an unknown field or function fails before anything is
+  // written.
+  static Status Create(const std::string& path, DbfTable* table, const std::vector<TagSpec>& tags,
+                       const ProgressFn& progress = nullptr);
+
+  // Opens an index file. With fields, every tag's expression is compiled and an
+  // expression that does not compile is an InvalidArgument error; without fields
+  // (tools that only list tags) tags are opened uncompiled and their key kind is
+  // guessed from the key length (8 → binary). Damaged headers and pages are reported
+  // as Corruption when met.
+  static Status Open(const std::string& path, OpenMode mode, bool read_only,
+                     const std::vector<FieldDef>* fields, std::unique_ptr<CdxFile>* out);
+
+  // Rebuilds every tag from its stored expression (the file is rewritten in place
+  // under the same name). Needs the file and the table opened exclusively.
+  Status Reindex(DbfTable* table, const ProgressFn& progress = nullptr);
+
+  const std::string& path() const;
+  int tag_count() const;
+  CdxTag* tag(int i);
+  // Finds a tag by name without regard to case, comparing the first 10 characters.
+  CdxTag* FindTag(const std::string& name);
+
+  // Takes the index update lock (one try; Locked when another seat holds it) and
+  // marks the counter odd. Every Insert/Remove happens between the two calls.
+  Status BeginUpdate();
+  Status EndUpdate();
+
+  // For one record, moves the entries of every tag from the old record's keys to the
+  // new record's keys (old empty: a new record, only inserts). Tags whose key did not
+  // change are left alone. Must be called between BeginUpdate and EndUpdate.
+  Status UpdateRecordKeys(uint32_t recno, std::string_view old_rec, std::string_view new_rec);
+
+  // Statistics for tests and benchmarks.
+  uint64_t pages_read() const;     // pages read from disk since open
+  uint32_t change_counter();       // as last read from the header
+
+ private:
+  friend class CdxTag;
+  friend class TagCursor;
+  explicit CdxFile(std::unique_ptr<CdxFileImpl> impl);
+  std::unique_ptr<CdxFileImpl> impl_;
+};
+
+}  // namespace xb

@@ -1,0 +1,268 @@
+// Opening a table, reading and writing its records, and its locks.
+#include "engine/dbf_table.h"
+
+#include "engine/dbf_header.h"
+#include "engine/dbf_table_impl.h"
+#include "engine/lock_offsets.h"
+#include "port/path.h"
+
+namespace xb {
+
+namespace {
+
+// Holds the header lock for one update in shared mode. Exclusive opens own the
+// whole file and skip it.
+class HeaderLock {
+ public:
+  HeaderLock(port::File* file, bool needed) : file_(file), needed_(needed) {}
+  ~HeaderLock() {
+    if (held_) file_->Unlock(locks::kHeaderLock, 1);
+  }
+  HeaderLock(const HeaderLock&) = delete;
+  HeaderLock& operator=(const HeaderLock&) = delete;
+
+  Status Acquire(const std::string& what) {
+    if (!needed_) return Status::Ok();
+    Status s = file_->TryLock(locks::kHeaderLock, 1, port::LockKind::kExclusive);
+    if (s.IsLocked()) {
+      return Status::Locked(file_->path() + ": cannot " + what +
+                            ": the table header is locked by another user");
+    }
+    XB_RETURN_IF_ERROR(s);
+    held_ = true;
+    return Status::Ok();
+  }
+
+ private:
+  port::File* file_;
+  bool needed_;
+  bool held_ = false;
+};
+
+Status ReadHeaderCount(const port::File& file, uint32_t* count) {
+  uint8_t b[4];
+  XB_RETURN_IF_ERROR(file.Read(4, 4, b));
+  *count = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+  return Status::Ok();
+}
+
+Status WithPath(const std::string& path, const Status& s) {
+  if (s.IsCorruption()) return Status::Corruption(path + ": " + s.message());
+  return s;
+}
+
+// Takes the open-mode byte: shared opens share it, an exclusive open owns it.
+Status TakeOpenModeLock(port::File* file, OpenMode mode) {
+  const bool exclusive = mode == OpenMode::kExclusive;
+  Status s = file->TryLock(locks::kOpenModeLock, 1,
+                           exclusive ? port::LockKind::kExclusive : port::LockKind::kShared);
+  if (!s.IsLocked()) return s;
+  if (exclusive) {
+    return Status::InUse(file->path() +
+                         " is in use by another user; it cannot be opened exclusively");
+  }
+  return Status::InUse(file->path() + " is open exclusively by another user");
+}
+
+}  // namespace
+
+DbfTable::DbfTable(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+DbfTable::~DbfTable() = default;
+
+Status DbfTable::Open(const std::string& path, OpenMode mode, bool read_only,
+                      std::unique_ptr<DbfTable>* out) {
+  std::unique_ptr<port::File> file;
+  if (read_only && mode == OpenMode::kExclusive) {
+    // An exclusive lock needs a descriptor open for writing; the table itself still
+    // refuses every write. A file we may not write falls back to a plain read-only
+    // open, whose exclusive lock then fails with a clear message.
+    if (!port::File::Open(path, port::Access::kReadWrite, &file).ok()) file.reset();
+  }
+  if (!file) {
+    XB_RETURN_IF_ERROR(port::File::Open(
+        path, read_only ? port::Access::kReadOnly : port::Access::kReadWrite, &file));
+  }
+  XB_RETURN_IF_ERROR(TakeOpenModeLock(file.get(), mode));
+
+  uint64_t size = 0;
+  XB_RETURN_IF_ERROR(file->Size(&size));
+  std::string head(size < 32 ? size : 32, '\0');
+  XB_RETURN_IF_ERROR(file->Read(0, head.size(), head.data()));
+  if (head.size() == 32) {
+    const uint16_t header_len =
+        static_cast<uint16_t>(static_cast<uint8_t>(head[8]) | static_cast<uint8_t>(head[9]) << 8);
+    if (header_len > 32 && header_len <= size) {
+      head.resize(header_len);
+      XB_RETURN_IF_ERROR(file->Read(0, header_len, head.data()));
+    }
+  }
+  auto impl = std::make_unique<Impl>();
+  XB_RETURN_IF_ERROR(WithPath(file->path(), ParseDbfHeader(head, size, &impl->info,
+                                                           &impl->fields)));
+  impl->file = std::move(file);
+  impl->mode = mode;
+  impl->read_only = read_only;
+  out->reset(new DbfTable(std::move(impl)));
+  return Status::Ok();
+}
+
+const std::string& DbfTable::path() const { return impl_->file->path(); }
+OpenMode DbfTable::mode() const { return impl_->mode; }
+bool DbfTable::read_only() const { return impl_->read_only; }
+const DbfHeaderInfo& DbfTable::header() const { return impl_->info; }
+const std::vector<FieldDef>& DbfTable::fields() const { return impl_->fields; }
+uint16_t DbfTable::record_length() const { return impl_->info.record_length; }
+uint32_t DbfTable::record_count() const { return impl_->info.record_count; }
+port::File* DbfTable::file() { return impl_->file.get(); }
+
+int DbfTable::FieldIndex(const std::string& name) const {
+  for (size_t i = 0; i < impl_->fields.size(); ++i) {
+    if (port::EqualsNoCase(impl_->fields[i].name, name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Status DbfTable::RefreshCount() {
+  return ReadHeaderCount(*impl_->file, &impl_->info.record_count);
+}
+
+// Another seat may have appended since the count was read: look again before
+// calling a record missing.
+static Status CheckRecno(DbfTable* table, uint32_t recno) {
+  if (recno == 0) return Status::NotFound(table->path() + ": there is no record 0");
+  if (recno > table->record_count()) XB_RETURN_IF_ERROR(table->RefreshCount());
+  if (recno > table->record_count()) {
+    return Status::NotFound(table->path() + ": record " + std::to_string(recno) +
+                            " is past the last record (" +
+                            std::to_string(table->record_count()) + ")");
+  }
+  return Status::Ok();
+}
+
+Status DbfTable::ReadRecord(uint32_t recno, std::string* rec) {
+  XB_RETURN_IF_ERROR(CheckRecno(this, recno));
+  rec->resize(impl_->info.record_length);
+  return impl_->file->Read(impl_->RecordOffset(recno), rec->size(), rec->data());
+}
+
+Status DbfTable::WriteRecord(uint32_t recno, const std::string& rec) {
+  if (impl_->read_only) return Status::ReadOnly(path() + " is open read-only");
+  if (rec.size() != impl_->info.record_length) {
+    return Status::InvalidArgument(path() + ": a record is " +
+                                   std::to_string(impl_->info.record_length) + " bytes, not " +
+                                   std::to_string(rec.size()));
+  }
+  XB_RETURN_IF_ERROR(CheckRecno(this, recno));
+  return impl_->file->Write(impl_->RecordOffset(recno), rec.data(), rec.size());
+}
+
+Status DbfTable::WriteField(uint32_t recno, int field, const std::string& bytes) {
+  if (impl_->read_only) return Status::ReadOnly(path() + " is open read-only");
+  if (field < 0 || static_cast<size_t>(field) >= impl_->fields.size()) {
+    return Status::InvalidArgument(path() + ": no field number " + std::to_string(field));
+  }
+  const FieldDef& f = impl_->fields[field];
+  if (bytes.size() != f.width) {
+    return Status::InvalidArgument(path() + ": field " + f.name + " is " +
+                                   std::to_string(f.width) + " bytes, not " +
+                                   std::to_string(bytes.size()));
+  }
+  XB_RETURN_IF_ERROR(CheckRecno(this, recno));
+  return impl_->file->Write(impl_->RecordOffset(recno) + f.offset, bytes.data(), bytes.size());
+}
+
+Status DbfTable::SetDeleted(uint32_t recno, bool deleted) {
+  if (impl_->read_only) return Status::ReadOnly(path() + " is open read-only");
+  XB_RETURN_IF_ERROR(CheckRecno(this, recno));
+  const char flag = deleted ? '*' : ' ';
+  return impl_->file->Write(impl_->RecordOffset(recno), &flag, 1);
+}
+
+Status DbfTable::Append(const std::string& rec, uint32_t* recno) {
+  if (impl_->read_only) return Status::ReadOnly(path() + " is open read-only");
+  const uint16_t rec_len = impl_->info.record_length;
+  if (rec.size() != rec_len) {
+    return Status::InvalidArgument(path() + ": a record is " + std::to_string(rec_len) +
+                                   " bytes, not " + std::to_string(rec.size()));
+  }
+  port::File* file = impl_->file.get();
+  HeaderLock header_lock(file, impl_->mode == OpenMode::kShared);
+  XB_RETURN_IF_ERROR(header_lock.Acquire("append a record"));
+
+  uint32_t count = 0;
+  XB_RETURN_IF_ERROR(ReadHeaderCount(*file, &count));
+  const uint32_t new_count = count + 1;
+  const uint64_t end = impl_->RecordOffset(new_count) + rec_len;
+  // Records must stay below the lock bytes: on Windows those locks are mandatory and
+  // would make locked records unreadable.
+  if (new_count >= locks::kHeaderLock || end + 1 > locks::RecordLock(new_count)) {
+    return Status::NotSupported(path() + ": the table is full (it would reach 2 GB)");
+  }
+  std::string bytes = rec;
+  bytes.push_back(static_cast<char>(kDbfEofMark));
+  XB_RETURN_IF_ERROR(file->Write(impl_->RecordOffset(new_count), bytes.data(), bytes.size()));
+  int y, m, d;
+  DbfToday(&y, &m, &d);
+  const std::string head = DbfDateAndCountBytes(y, m, d, new_count);
+  XB_RETURN_IF_ERROR(file->Write(1, head.data(), head.size()));
+  // Junk after the end mark (left by other writers) goes, so the file ends at 0x1A.
+  uint64_t size = 0;
+  XB_RETURN_IF_ERROR(file->Size(&size));
+  if (size > end + 1) XB_RETURN_IF_ERROR(file->Truncate(end + 1));
+
+  impl_->info.record_count = new_count;
+  impl_->info.year = y;
+  impl_->info.month = m;
+  impl_->info.day = d;
+  *recno = new_count;
+  return Status::Ok();
+}
+
+std::string DbfTable::BlankRecord() const { return std::string(impl_->info.record_length, ' '); }
+
+Status DbfTable::LockRecord(uint32_t recno) {
+  if (impl_->mode == OpenMode::kExclusive) return Status::Ok();
+  if (impl_->read_only) return Status::ReadOnly(path() + " is open read-only");
+  if (recno == 0 || recno >= locks::kHeaderLock) {
+    return Status::InvalidArgument(path() + ": cannot lock record " + std::to_string(recno));
+  }
+  if (impl_->locked.count(recno) != 0) return Status::Ok();
+  Status s = impl_->file->TryLock(locks::RecordLock(recno), 1, port::LockKind::kExclusive);
+  if (s.IsLocked()) {
+    return Status::Locked(path() + ": record " + std::to_string(recno) +
+                          " is locked by another user");
+  }
+  XB_RETURN_IF_ERROR(s);
+  impl_->locked.insert(recno);
+  return Status::Ok();
+}
+
+Status DbfTable::UnlockRecord(uint32_t recno) {
+  if (impl_->mode == OpenMode::kExclusive) return Status::Ok();
+  if (impl_->locked.erase(recno) == 0) return Status::Ok();
+  return impl_->file->Unlock(locks::RecordLock(recno), 1);
+}
+
+bool DbfTable::IsRecordLockedByMe(uint32_t recno) const {
+  return impl_->mode == OpenMode::kExclusive || impl_->locked.count(recno) != 0;
+}
+
+Status DbfTable::SetIndexFlag(bool has_index) {
+  if (impl_->read_only) return Status::ReadOnly(path() + " is open read-only");
+  port::File* file = impl_->file.get();
+  HeaderLock header_lock(file, impl_->mode == OpenMode::kShared);
+  XB_RETURN_IF_ERROR(header_lock.Acquire("change the index flag"));
+  uint8_t flags = 0;
+  XB_RETURN_IF_ERROR(file->Read(28, 1, &flags));
+  if (has_index) {
+    flags |= kDbfFlagStructuralIndex;
+  } else {
+    flags &= static_cast<uint8_t>(~kDbfFlagStructuralIndex);
+  }
+  XB_RETURN_IF_ERROR(file->Write(28, &flags, 1));
+  impl_->info.flags = flags;
+  return Status::Ok();
+}
+
+}  // namespace xb

@@ -1,0 +1,159 @@
+// Files and byte-range locks on Windows. LockFileEx locks belong to the handle, like
+// the OFD locks used on Linux, and are mandatory: nothing here ever locks data bytes.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "port/file.h"
+#include "port/path.h"
+
+namespace xb::port {
+
+namespace {
+
+HANDLE H(intptr_t fd) { return reinterpret_cast<HANDLE>(fd); }
+
+std::string LastErrorText(DWORD err) { return "Windows error " + std::to_string(err); }
+
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED ov = {};
+  ov.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return ov;
+}
+
+Status OpenHandle(const std::string& path, DWORD access, DWORD disposition, HANDLE* h) {
+  *h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                   nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (*h != INVALID_HANDLE_VALUE) return Status::Ok();
+  DWORD err = GetLastError();
+  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) {
+    return Status::NotFound(path + ": no such file");
+  }
+  return Status::IoError("cannot open " + path + ": " + LastErrorText(err));
+}
+
+}  // namespace
+
+File::~File() {
+  if (fd_ != -1) CloseHandle(H(fd_));
+}
+
+Status File::Open(const std::string& path, Access access, std::unique_ptr<File>* out) {
+  const std::string native = NativePath(path);
+  DWORD mode = GENERIC_READ | (access == Access::kReadWrite ? GENERIC_WRITE : 0);
+  HANDLE h;
+  XB_RETURN_IF_ERROR(OpenHandle(native, mode, OPEN_EXISTING, &h));
+  out->reset(new File(reinterpret_cast<intptr_t>(h), native, access));
+  return Status::Ok();
+}
+
+Status File::Create(const std::string& path, std::unique_ptr<File>* out) {
+  const std::string native = NativePath(path);
+  HANDLE h;
+  XB_RETURN_IF_ERROR(OpenHandle(native, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, &h));
+  out->reset(new File(reinterpret_cast<intptr_t>(h), native, Access::kReadWrite));
+  return Status::Ok();
+}
+
+Status File::ReadUpTo(uint64_t offset, size_t n, void* buf, size_t* got) const {
+  auto* p = static_cast<char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
+    DWORD r = 0;
+    OVERLAPPED ov = At(offset + done);
+    if (!ReadFile(H(fd_), p + done, chunk, &r, &ov)) {
+      DWORD err = GetLastError();
+      if (err == ERROR_HANDLE_EOF) break;
+      *got = done;
+      return Status::IoError("cannot read " + path_ + ": " + LastErrorText(err));
+    }
+    if (r == 0) break;
+    done += r;
+  }
+  *got = done;
+  return Status::Ok();
+}
+
+Status File::Read(uint64_t offset, size_t n, void* buf) const {
+  size_t got = 0;
+  XB_RETURN_IF_ERROR(ReadUpTo(offset, n, buf, &got));
+  if (got != n) {
+    return Status::Corruption(path_ + ": file ends at offset " + std::to_string(offset + got) +
+                              ", " + std::to_string(n) + " bytes wanted at offset " +
+                              std::to_string(offset));
+  }
+  return Status::Ok();
+}
+
+Status File::Write(uint64_t offset, const void* data, size_t n) {
+  if (access_ != Access::kReadWrite) return Status::ReadOnly(path_ + " is open read-only");
+  const auto* p = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < n) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
+    DWORD w = 0;
+    OVERLAPPED ov = At(offset + done);
+    if (!WriteFile(H(fd_), p + done, chunk, &w, &ov)) {
+      return Status::IoError("cannot write " + path_ + ": " + LastErrorText(GetLastError()));
+    }
+    done += w;
+  }
+  return Status::Ok();
+}
+
+Status File::Size(uint64_t* size) const {
+  LARGE_INTEGER li;
+  if (!GetFileSizeEx(H(fd_), &li)) {
+    return Status::IoError("cannot get the size of " + path_ + ": " +
+                           LastErrorText(GetLastError()));
+  }
+  *size = static_cast<uint64_t>(li.QuadPart);
+  return Status::Ok();
+}
+
+Status File::Truncate(uint64_t size) {
+  if (access_ != Access::kReadWrite) return Status::ReadOnly(path_ + " is open read-only");
+  FILE_END_OF_FILE_INFO info;
+  info.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFileInformationByHandle(H(fd_), FileEndOfFileInfo, &info, sizeof info)) {
+    return Status::IoError("cannot set the size of " + path_ + ": " +
+                           LastErrorText(GetLastError()));
+  }
+  return Status::Ok();
+}
+
+Status File::Sync() {
+  if (!FlushFileBuffers(H(fd_))) {
+    return Status::IoError("cannot flush " + path_ + ": " + LastErrorText(GetLastError()));
+  }
+  return Status::Ok();
+}
+
+Status File::TryLock(uint64_t offset, uint64_t len, LockKind kind) {
+  OVERLAPPED ov = At(offset);
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
+  if (kind == LockKind::kExclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
+  if (LockFileEx(H(fd_), flags, 0, static_cast<DWORD>(len & 0xFFFFFFFFu),
+                 static_cast<DWORD>(len >> 32), &ov)) {
+    return Status::Ok();
+  }
+  DWORD err = GetLastError();
+  const std::string where = path_ + " (byte " + std::to_string(offset) + ")";
+  if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) {
+    return Status::Locked(where + " is locked by another user");
+  }
+  return Status::IoError("cannot lock " + where + ": " + LastErrorText(err));
+}
+
+Status File::Unlock(uint64_t offset, uint64_t len) {
+  OVERLAPPED ov = At(offset);
+  if (UnlockFileEx(H(fd_), 0, static_cast<DWORD>(len & 0xFFFFFFFFu),
+                   static_cast<DWORD>(len >> 32), &ov)) {
+    return Status::Ok();
+  }
+  return Status::IoError("cannot unlock " + path_ + ": " + LastErrorText(GetLastError()));
+}
+
+}  // namespace xb::port

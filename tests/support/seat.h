@@ -1,0 +1,34 @@
+// Seats: other processes that share a data directory with the test. The test binary
+// starts itself again with "--jornel-seat=NAME ARGS..."; main() then runs the seat
+// function registered under NAME instead of the tests, and its return value is the
+// process's exit code.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace jtest {
+
+using SeatFn = int (*)(const std::vector<std::string>& args);
+
+struct SeatRegistrar {
+  SeatRegistrar(const char* name, SeatFn fn);
+};
+
+#define JTEST_SEAT(name)                                                      \
+  static int name##_seat(const std::vector<std::string>& args);               \
+  static ::jtest::SeatRegistrar name##_registrar(#name, &name##_seat);        \
+  static int name##_seat(const std::vector<std::string>& args)
+
+// Starts a seat; returns its process id (or -1).
+pid_t StartSeat(const std::string& name, const std::vector<std::string>& args);
+// Waits for a seat and returns its exit code (-1 when it died by a signal).
+int WaitSeat(pid_t pid);
+
+// Called by main(): runs a seat when the command line asks for one.
+bool RunSeatIfRequested(int argc, char** argv, int* exit_code);
+void SetSelfPath(const char* argv0);
+
+}  // namespace jtest
