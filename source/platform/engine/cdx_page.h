@@ -44,8 +44,8 @@
 //           key[d .. L - t), d bytes shared with the previous key's stored part,
 //           t trailing pad bytes (0x20 for character keys, 0x00 for binary keys).
 //
-// The encoder chooses counts exactly as the program that defined the layout does, so
-// a page decoded and encoded again comes out byte for byte the same.
+// The encoder chooses counts and widths exactly as FoxPro does, so a FoxPro page
+// decoded and encoded again comes out byte for byte the same.
 #pragma once
 
 #include <cstdint>

@@ -80,7 +80,9 @@ TEST(DatasetRandom, HundredThousandOperationsKeepTableAndIndexesConsistent) {
         put(ds, e);
         ASSERT_TRUE(ds.Update()) << "op " << op << ": " << ds.last_status().ToString();
         const bool reused = model.count(ds.RecNo()) != 0;
-        if (reused) ASSERT_TRUE(model[ds.RecNo()].deleted) << "op " << op << " overwrote a live record";
+        if (reused) {
+          ASSERT_TRUE(model[ds.RecNo()].deleted) << "op " << op << " overwrote a live record";
+        }
         model[ds.RecNo()] = e;
       } else {
         // Pick a live record by seeking a random key.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "dataset/reduse.h"
+#include "dataset/work_area.h"
 #include "diary_fixture.h"
 #include "engine/tools.h"
 #include "port/path.h"
@@ -166,7 +167,9 @@ TEST_F(Seats, ExclusiveAndSharedOpensExcludeEachOther) {
     xb::Dataset ds(&src);
     ds.mode = c.wanted;
     EXPECT_EQ(jtest::OpenDiary(&ds, dir_.path()), c.opens);
-    if (!c.opens) EXPECT_TRUE(ds.last_status().IsInUse()) << ds.last_status().ToString();
+    if (!c.opens) {
+      EXPECT_TRUE(ds.last_status().IsInUse()) << ds.last_status().ToString();
+    }
     ds.Close();
     Touch(dir_.File("release"));
     EXPECT_EQ(jtest::WaitSeat(holder), 0);

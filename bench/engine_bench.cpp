@@ -1,0 +1,224 @@
+// The table engine on a diary of 1,000,000 entries with its three tags.
+//
+// Each benchmark runs once over the same data directory, in the order they are
+// registered: appending the rows, the raw read-and-sort (the reference the tag build
+// is measured against), building the tags, then seeks, a walk, appends and updates in
+// shared mode. Peak memory is reported as a counter (kB).
+#include <sys/resource.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dataset/data_source.h"
+#include "dataset/dataset.h"
+#include "engine/cdx_file.h"
+#include "engine/dbf_table.h"
+
+namespace {
+
+constexpr uint32_t kRows = 1000000;
+
+struct BenchDir {
+  std::string path;
+  BenchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "jornel-bench-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~BenchDir() { std::filesystem::remove_all(path); }
+  std::string Table() const { return path + "/Jornel.dat"; }
+  std::string Index() const { return path + "/Jornel.ind"; }
+};
+
+BenchDir& Dir() {
+  static BenchDir d;
+  return d;
+}
+
+std::vector<xb::FieldDef> DiaryFields() {
+  std::vector<xb::FieldDef> f = {
+      {"FECHA", 'D', 8, 0},     {"HORA", 'C', 4, 0},      {"EVENTO", 'C', 2, 0},
+      {"TRABAJO", 'C', 2, 0},   {"CONTROLA", 'C', 2, 0},  {"ESTADO", 'C', 1, 0},
+      {"PROTOCOLO", 'C', 1, 0}, {"ESPONJAS", 'C', 1, 0},  {"ENVIADO", 'C', 1, 0},
+      {"NUMERO", 'N', 4, 0},    {"TIPOINSEM", 'C', 1, 0}, {"CONFIRMADO", 'C', 1, 0},
+      {"NOTAS", 'C', 4, 0},
+  };
+  xb::LayoutFields(&f);
+  return f;
+}
+
+const std::vector<xb::TagSpec>& DiaryTags() {
+  static const std::vector<xb::TagSpec> tags = {{"Fecha", "Dtos(Fecha)+Hora+Evento"},
+                                                {"Controlador", "Controla+Dtos(Fecha)+Hora"},
+                                                {"Evento", "Evento+Dtos(Fecha)+Hora"}};
+  return tags;
+}
+
+// About 40 entries a day over 70 years.
+std::string DayOf(uint32_t i) { return xb::Dtos(xb::JdnFromYmd(1990, 1, 1) + static_cast<int32_t>(i / 40)); }
+
+std::string Code(uint32_t n) { return std::string(1, static_cast<char>('A' + n % 26)) + char('0' + n % 10); }
+
+void PeakMemory(benchmark::State& state) {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  state.counters["peak_kB"] = static_cast<double>(ru.ru_maxrss);
+}
+
+void Check(benchmark::State& state, const xb::Status& s) {
+  if (!s.ok()) state.SkipWithError(s.ToString().c_str());
+}
+
+void BM_AppendRows(benchmark::State& state) {
+  for (auto _ : state) {
+    Check(state, xb::DbfTable::Create(Dir().Table(), DiaryFields()));
+    std::unique_ptr<xb::DbfTable> t;
+    Check(state, xb::DbfTable::Open(Dir().Table(), xb::OpenMode::kExclusive, false, &t));
+    if (!t) return;
+    std::mt19937 rng(1);
+    std::string rec = t->BlankRecord();
+    for (uint32_t i = 0; i < kRows; ++i) {
+      rec.replace(1, 8, DayOf(i));
+      char hora[8];
+      std::snprintf(hora, sizeof hora, "%02u%02u", static_cast<unsigned>(8 + rng() % 11), static_cast<unsigned>(rng() % 60));
+      rec.replace(9, 4, hora, 4);
+      rec.replace(13, 2, Code(rng()));
+      rec.replace(17, 2, Code(rng() % 30));
+      uint32_t recno;
+      Check(state, t->Append(rec, &recno));
+    }
+  }
+  PeakMemory(state);
+}
+
+void BM_RawReadAndSort(benchmark::State& state) {
+  for (auto _ : state) {
+    std::unique_ptr<xb::DbfTable> t;
+    Check(state, xb::DbfTable::Open(Dir().Table(), xb::OpenMode::kExclusive, true, &t));
+    if (!t) return;
+    std::vector<std::pair<std::string, uint32_t>> keys[3];
+    for (auto& k : keys) k.reserve(t->record_count());
+    std::string rec;
+    for (uint32_t r = 1; r <= t->record_count(); ++r) {
+      Check(state, t->ReadRecord(r, &rec));
+      const std::string fecha = rec.substr(1, 8), hora = rec.substr(9, 4), evento = rec.substr(13, 2),
+                        controla = rec.substr(17, 2);
+      keys[0].emplace_back(fecha + hora + evento, r);
+      keys[1].emplace_back(controla + fecha + hora, r);
+      keys[2].emplace_back(evento + fecha + hora, r);
+    }
+    for (auto& k : keys) std::sort(k.begin(), k.end());
+    benchmark::DoNotOptimize(keys);
+  }
+  PeakMemory(state);
+}
+
+void BM_BuildThreeTags(benchmark::State& state) {
+  for (auto _ : state) {
+    std::unique_ptr<xb::DbfTable> t;
+    Check(state, xb::DbfTable::Open(Dir().Table(), xb::OpenMode::kExclusive, false, &t));
+    if (!t) return;
+    Check(state, xb::CdxFile::Create(Dir().Index(), t.get(), DiaryTags()));
+  }
+  PeakMemory(state);
+}
+
+bool OpenShared(xb::Dataset* ds) {
+  ds->table = Dir().Table();
+  ds->on_open = [](xb::Dataset& d) { return d.AddIndex(Dir().Index()); };
+  return ds->Open();
+}
+
+void BM_SharedSeeks(benchmark::State& state) {
+  xb::DataSource src;
+  xb::Dataset ds(&src);
+  if (!OpenShared(&ds)) return state.SkipWithError(ds.last_status().ToString().c_str());
+  std::mt19937 rng(2);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 100000; ++i) {
+    // Half of the keys exist (a day of the table); half do not (a day after 2070).
+    keys.push_back(i % 2 ? DayOf(rng() % kRows) : "2080" + std::to_string(1000 + rng() % 1200));
+  }
+  int found = 0;
+  for (auto _ : state) {
+    for (const std::string& k : keys) found += ds.Seek(k, true);
+  }
+  state.counters["found"] = found;
+  PeakMemory(state);
+}
+
+void BM_SharedFullWalk(benchmark::State& state) {
+  xb::DataSource src;
+  xb::Dataset ds(&src);
+  if (!OpenShared(&ds)) return state.SkipWithError(ds.last_status().ToString().c_str());
+  long n = 0;
+  for (auto _ : state) {
+    for (ds.GoTop(); !ds.Eof(); ds.Skip()) ++n;
+  }
+  state.counters["rows"] = static_cast<double>(n);
+  PeakMemory(state);
+}
+
+void BM_SharedAppends(benchmark::State& state) {
+  xb::DataSource src;
+  xb::Dataset ds(&src);
+  ds.reuse_deleted = false;
+  if (!OpenShared(&ds)) return state.SkipWithError(ds.last_status().ToString().c_str());
+  std::mt19937 rng(3);
+  for (auto _ : state) {
+    for (int i = 0; i < 10000; ++i) {
+      ds.AddNew();
+      ds.FieldPut("FECHA", xb::Value::Date(xb::JdnFromYmd(2026, 1 + rng() % 12, 1 + rng() % 28)));
+      ds.FieldPut("HORA", xb::Value::Char(std::to_string(1000 + rng() % 900)));
+      ds.FieldPut("EVENTO", xb::Value::Char(Code(rng())));
+      ds.FieldPut("CONTROLA", xb::Value::Char(Code(rng() % 30)));
+      if (!ds.Update()) return state.SkipWithError(ds.last_status().ToString().c_str());
+    }
+  }
+  PeakMemory(state);
+}
+
+void UpdateBench(benchmark::State& state, bool move_date) {
+  xb::DataSource src;
+  xb::Dataset ds(&src);
+  if (!OpenShared(&ds)) return state.SkipWithError(ds.last_status().ToString().c_str());
+  std::mt19937 rng(4);
+  std::vector<uint32_t> recnos;
+  for (int i = 0; i < 10000; ++i) recnos.push_back(1 + rng() % kRows);
+  for (auto _ : state) {
+    for (uint32_t r : recnos) {
+      ds.GoTo(r);
+      ds.Edit();
+      if (move_date) {
+        ds.FieldPut("FECHA", xb::Value::Date(xb::JdnFromYmd(2000 + rng() % 60, 1 + rng() % 12, 1 + rng() % 28)));
+      } else {
+        ds.FieldPut("ESTADO", xb::Value::Char(rng() % 2 ? "R" : "C"));
+      }
+      if (!ds.Update()) return state.SkipWithError(ds.last_status().ToString().c_str());
+    }
+  }
+  PeakMemory(state);
+}
+
+void BM_SharedUpdateEstado(benchmark::State& state) { UpdateBench(state, false); }
+void BM_SharedUpdateFecha(benchmark::State& state) { UpdateBench(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_AppendRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawReadAndSort)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildThreeTags)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SharedSeeks)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SharedFullWalk)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SharedAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SharedUpdateEstado)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SharedUpdateFecha)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

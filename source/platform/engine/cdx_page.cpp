@@ -1,0 +1,317 @@
+#include "engine/cdx_page.h"
+
+#include <algorithm>
+
+namespace xb::cdx {
+
+namespace {
+
+uint32_t Mask32(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- headers
+
+bool ExpressionsFit(std::string_view expression, std::string_view for_expression) {
+  return expression.size() + 1 + for_expression.size() + 1 <= kMaxExpressionPool;
+}
+
+bool ParseIndexHeader(const uint8_t* b, IndexHeader* h, std::string* why) {
+  h->root = GetU32(b);
+  h->free_list = GetU32(b + 4);
+  h->counter = GetU32BE(b + 8);
+  h->key_length = GetU16(b + 12);
+  h->options = b[14];
+  h->signature = b[15];
+  h->order = GetU16(b + 502);
+  const uint16_t for_len = GetU16(b + 506);
+  const uint16_t key_len = GetU16(b + 510);
+  if (key_len > kMaxExpressionPool || for_len > kMaxExpressionPool ||
+      key_len + for_len > kMaxExpressionPool) {
+    *why = "expression lengths " + std::to_string(key_len) + "/" + std::to_string(for_len) +
+           " exceed the expression pool";
+    return false;
+  }
+  // Lengths include the terminating NUL; text ends at the first NUL anyway.
+  auto text = [&](int start, int len) {
+    const char* p = reinterpret_cast<const char*>(b + 512 + start);
+    size_t n = len > 0 ? static_cast<size_t>(len - 1) : 0;
+    const void* nul = std::memchr(p, 0, n);
+    if (nul != nullptr) n = static_cast<size_t>(static_cast<const char*>(nul) - p);
+    return std::string(p, n);
+  };
+  h->expression = text(0, key_len);
+  h->for_expression = text(key_len, for_len);
+  return true;
+}
+
+void EncodeIndexHeader(const IndexHeader& h, uint8_t* out) {
+  std::memset(out, 0, kHeaderSize);
+  PutU32(out, h.root);
+  PutU32(out + 4, h.free_list);
+  PutU32BE(out + 8, h.counter);
+  PutU16(out + 12, h.key_length);
+  out[14] = h.options;
+  out[15] = h.signature;
+  const uint16_t key_len = static_cast<uint16_t>(h.expression.size() + 1);
+  const uint16_t for_len = static_cast<uint16_t>(h.for_expression.size() + 1);
+  PutU16(out + 502, h.order);
+  PutU16(out + 504, key_len);
+  PutU16(out + 506, for_len);
+  PutU16(out + 510, key_len);
+  std::memcpy(out + 512, h.expression.data(), h.expression.size());
+  std::memcpy(out + 512 + key_len, h.for_expression.data(), h.for_expression.size());
+}
+
+// ---------------------------------------------------------------- node edits
+
+void Node::InsertEntry(int i, std::string_view key, uint32_t recno, uint32_t child) {
+  keys.insert(static_cast<size_t>(i) * key_length, key.data(), key_length);
+  recnos.insert(recnos.begin() + i, recno);
+  if (!leaf()) children.insert(children.begin() + i, child);
+}
+
+void Node::SetEntry(int i, std::string_view key, uint32_t recno) {
+  keys.replace(static_cast<size_t>(i) * key_length, key_length, key.data(), key_length);
+  recnos[i] = recno;
+}
+
+void Node::EraseEntry(int i) {
+  keys.erase(static_cast<size_t>(i) * key_length, key_length);
+  recnos.erase(recnos.begin() + i);
+  if (!leaf()) children.erase(children.begin() + i);
+}
+
+void Node::MoveTail(int from, Node* to) {
+  const size_t at = static_cast<size_t>(from) * key_length;
+  to->keys.append(keys, at, std::string::npos);
+  keys.resize(at);
+  to->recnos.insert(to->recnos.end(), recnos.begin() + from, recnos.end());
+  recnos.resize(from);
+  if (!leaf()) {
+    to->children.insert(to->children.end(), children.begin() + from, children.end());
+    children.resize(from);
+  }
+}
+
+void Node::Clear() {
+  keys.clear();
+  recnos.clear();
+  children.clear();
+}
+
+// ---------------------------------------------------------------- leaf sizes
+
+LeafLayout ChooseLeafLayout(uint16_t key_length, uint32_t max_recno) {
+  LeafLayout l;
+  l.b = BitLength(key_length);
+  const int need = std::max(12, BitLength(max_recno));
+  l.n = 1;
+  while (8 * l.n - 2 * l.b < need) ++l.n;
+  l.rb = std::min(32, 8 * l.n - 2 * l.b);
+  return l;
+}
+
+int StoredBytes(std::string_view key, std::string_view prev, int prev_trail, int trail) {
+  const int len = static_cast<int>(key.size());
+  if (prev.empty()) return len - trail;
+  const int limit = std::min(len - prev_trail, len - trail);
+  int d = 0;
+  while (d < limit && key[d] == prev[d]) ++d;
+  return len - d - trail;
+}
+
+uint32_t LeafBytes(const Node& node, int begin, int end, uint8_t pad, int entry_bytes) {
+  uint32_t total = 0;
+  int prev_trail = 0;
+  std::string_view prev;
+  for (int i = begin; i < end; ++i) {
+    std::string_view k = node.key(i);
+    const int t = TrailingPad(k, pad);
+    total += static_cast<uint32_t>(entry_bytes + StoredBytes(k, prev, prev_trail, t));
+    prev = k;
+    prev_trail = t;
+  }
+  return total;
+}
+
+void LeafSizer::Reset() {
+  count_ = 0;
+  stored_ = 0;
+  max_recno_ = 0;
+  prev_.clear();
+  prev_trail_ = 0;
+}
+
+uint32_t LeafSizer::Total(int count, uint32_t stored, uint32_t max_recno) const {
+  return static_cast<uint32_t>(count * ChooseLeafLayout(key_length_, max_recno).n) + stored;
+}
+
+uint32_t LeafSizer::BytesWith(std::string_view key, uint32_t recno) const {
+  const int t = TrailingPad(key, pad_);
+  const uint32_t s = static_cast<uint32_t>(StoredBytes(key, prev_, prev_trail_, t));
+  return Total(count_ + 1, stored_ + s, std::max(max_recno_, recno));
+}
+
+void LeafSizer::Add(std::string_view key, uint32_t recno) {
+  const int t = TrailingPad(key, pad_);
+  stored_ += static_cast<uint32_t>(StoredBytes(key, prev_, prev_trail_, t));
+  max_recno_ = std::max(max_recno_, recno);
+  ++count_;
+  prev_.assign(key.data(), key.size());
+  prev_trail_ = t;
+}
+
+// ---------------------------------------------------------------- decode
+
+bool DecodeNode(const uint8_t* page, uint32_t offset, uint16_t key_length, uint8_t pad, Node* out,
+                std::string* why) {
+  out->offset = offset;
+  out->attr = GetU16(page);
+  out->left = GetU32(page + 4);
+  out->right = GetU32(page + 8);
+  out->key_length = key_length;
+  out->Clear();
+  if (out->attr > 7) {
+    *why = "bad node attribute " + std::to_string(out->attr);
+    return false;
+  }
+  const int n = GetU16(page + 2);
+  const size_t L = key_length;
+  if (!out->leaf()) {
+    if (static_cast<uint32_t>(n) > InteriorCapacity(key_length)) {
+      *why = "interior node with " + std::to_string(n) + " keys (at most " +
+             std::to_string(InteriorCapacity(key_length)) + " fit)";
+      return false;
+    }
+    out->keys.resize(n * L);
+    out->recnos.resize(n);
+    out->children.resize(n);
+    const uint8_t* p = page + 12;
+    for (int i = 0; i < n; ++i, p += L + 8) {
+      std::memcpy(&out->keys[i * L], p, L);
+      out->recnos[i] = GetU32BE(p + L);
+      out->children[i] = GetU32BE(p + L + 4);
+    }
+    return true;
+  }
+
+  const uint16_t free_bytes = GetU16(page + 12);
+  const uint32_t rec_mask = GetU32(page + 14);
+  const uint8_t dup_mask = page[18];
+  const uint8_t trail_mask = page[19];
+  const int rb = page[20];
+  const int b = page[21];
+  const int nb = page[23];
+  if (nb < 1 || nb > 8 || b < 1 || b > 8 || page[22] != b || rb < 1 || rb > 32 ||
+      rb + 2 * b > 8 * nb || rec_mask != Mask32(rb) || dup_mask != Mask32(b) ||
+      trail_mask != Mask32(b)) {
+    *why = "inconsistent leaf entry layout (RB " + std::to_string(rb) + ", B " + std::to_string(b) +
+           "/" + std::to_string(page[22]) + ", N " + std::to_string(nb) + ")";
+    return false;
+  }
+  if (static_cast<uint32_t>(n * nb) > kLeafSpace) {
+    *why = "leaf with " + std::to_string(n) + " keys of " + std::to_string(nb) +
+           " bytes does not fit a page";
+    return false;
+  }
+  out->keys.resize(n * L);
+  out->recnos.resize(n);
+  const uint32_t entries_end = kLeafHeaderSize + static_cast<uint32_t>(n * nb);
+  uint32_t pos = kPageSize;
+  char* prev = nullptr;
+  const uint8_t* e = page + kLeafHeaderSize;
+  for (int i = 0; i < n; ++i, e += nb) {
+    uint64_t v = 0;
+    for (int k = nb - 1; k >= 0; --k) v = (v << 8) | e[k];
+    const uint32_t d = static_cast<uint32_t>(v >> rb) & dup_mask;
+    const uint32_t t = static_cast<uint32_t>(v >> (rb + b)) & trail_mask;
+    if (d + t > L || (i == 0 && d != 0)) {
+      *why = "leaf entry " + std::to_string(i) + " has duplicate " + std::to_string(d) +
+             " and trailing " + std::to_string(t) + " counts that do not fit the key";
+      return false;
+    }
+    const uint32_t len = static_cast<uint32_t>(L) - d - t;
+    if (pos < entries_end + len) {
+      *why = "leaf key bytes overlap the entries";
+      return false;
+    }
+    pos -= len;
+    char* k = &out->keys[i * L];
+    if (d > 0) std::memcpy(k, prev, d);
+    std::memcpy(k + d, page + pos, len);
+    std::memset(k + d + len, pad, t);
+    out->recnos[i] = static_cast<uint32_t>(v) & rec_mask;
+    prev = k;
+  }
+  const uint32_t expected_free = pos - entries_end;
+  if (free_bytes != expected_free) {
+    *why = "leaf free-space field " + std::to_string(free_bytes) + " should be " +
+           std::to_string(expected_free);
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- encode
+
+bool NodeFits(const Node& node, uint8_t pad) {
+  if (!node.leaf()) return static_cast<uint32_t>(node.count()) <= InteriorCapacity(node.key_length);
+  uint32_t max_recno = 0;
+  for (uint32_t r : node.recnos) max_recno = std::max(max_recno, r);
+  const LeafLayout l = ChooseLeafLayout(node.key_length, max_recno);
+  return LeafBytes(node, 0, node.count(), pad, l.n) <= kLeafSpace;
+}
+
+bool EncodeNode(const Node& node, uint8_t pad, uint8_t* page) {
+  std::memset(page, 0, kPageSize);
+  const int n = node.count();
+  const size_t L = node.key_length;
+  PutU16(page, node.attr & (kAttrRoot | kAttrLeaf));
+  PutU16(page + 2, static_cast<uint16_t>(n));
+  PutU32(page + 4, node.left);
+  PutU32(page + 8, node.right);
+  if (!node.leaf()) {
+    if (static_cast<uint32_t>(n) > InteriorCapacity(node.key_length)) return false;
+    uint8_t* p = page + 12;
+    for (int i = 0; i < n; ++i, p += L + 8) {
+      std::memcpy(p, node.keys.data() + i * L, L);
+      PutU32BE(p + L, node.recnos[i]);
+      PutU32BE(p + L + 4, node.children[i]);
+    }
+    return true;
+  }
+
+  uint32_t max_recno = 0;
+  for (uint32_t r : node.recnos) max_recno = std::max(max_recno, r);
+  const LeafLayout l = ChooseLeafLayout(node.key_length, max_recno);
+  const uint32_t entries_end = kLeafHeaderSize + static_cast<uint32_t>(n * l.n);
+  if (entries_end > kPageSize) return false;
+  PutU32(page + 14, Mask32(l.rb));
+  page[18] = page[19] = static_cast<uint8_t>(Mask32(l.b));
+  page[20] = static_cast<uint8_t>(l.rb);
+  page[21] = page[22] = static_cast<uint8_t>(l.b);
+  page[23] = static_cast<uint8_t>(l.n);
+
+  uint32_t pos = kPageSize;
+  std::string_view prev;
+  int prev_trail = 0;
+  uint8_t* e = page + kLeafHeaderSize;
+  for (int i = 0; i < n; ++i, e += l.n) {
+    std::string_view k = node.key(i);
+    const int t = TrailingPad(k, pad);
+    const int stored = StoredBytes(k, prev, prev_trail, t);
+    const int d = static_cast<int>(L) - stored - t;
+    if (pos < entries_end + static_cast<uint32_t>(stored)) return false;
+    pos -= static_cast<uint32_t>(stored);
+    std::memcpy(page + pos, k.data() + d, static_cast<size_t>(stored));
+    const uint64_t v = uint64_t{node.recnos[i]} | uint64_t(d) << l.rb | uint64_t(t) << (l.rb + l.b);
+    for (int b = 0; b < l.n; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
+    prev = k;
+    prev_trail = t;
+  }
+  PutU16(page + 12, static_cast<uint16_t>(pos - entries_end));
+  return true;
+}
+
+}  // namespace xb::cdx
