@@ -10,11 +10,12 @@ namespace xb {
 
 namespace {
 
-// Holds the header lock for one update in shared mode. Exclusive opens own the
-// whole file and skip it.
+// Holds the header lock for one update of the header. Exclusive opens take it too:
+// it costs nothing, and other programs that share FoxPro's lock bytes but not our
+// open-mode byte still see the table being extended.
 class HeaderLock {
  public:
-  HeaderLock(port::File* file, bool needed) : file_(file), needed_(needed) {}
+  explicit HeaderLock(port::File* file) : file_(file) {}
   ~HeaderLock() {
     if (held_) file_->Unlock(locks::kHeaderLock, 1);
   }
@@ -22,7 +23,6 @@ class HeaderLock {
   HeaderLock& operator=(const HeaderLock&) = delete;
 
   Status Acquire(const std::string& what) {
-    if (!needed_) return Status::Ok();
     Status s = file_->TryLock(locks::kHeaderLock, 1, port::LockKind::kExclusive);
     if (s.IsLocked()) {
       return Status::Locked(file_->path() + ": cannot " + what +
@@ -35,7 +35,6 @@ class HeaderLock {
 
  private:
   port::File* file_;
-  bool needed_;
   bool held_ = false;
 };
 
@@ -63,6 +62,19 @@ Status TakeOpenModeLock(port::File* file, OpenMode mode) {
                          " is in use by another user; it cannot be opened exclusively");
   }
   return Status::InUse(file->path() + " is open exclusively by another user");
+}
+
+// Another seat may have appended since the count was read: look again before
+// calling a record missing.
+Status CheckRecno(DbfTable* table, uint32_t recno) {
+  if (recno == 0) return Status::NotFound(table->path() + ": there is no record 0");
+  if (recno > table->record_count()) XB_RETURN_IF_ERROR(table->RefreshCount());
+  if (recno > table->record_count()) {
+    return Status::NotFound(table->path() + ": record " + std::to_string(recno) +
+                            " is past the last record (" +
+                            std::to_string(table->record_count()) + ")");
+  }
+  return Status::Ok();
 }
 
 }  // namespace
@@ -127,19 +139,6 @@ Status DbfTable::RefreshCount() {
   return ReadHeaderCount(*impl_->file, &impl_->info.record_count);
 }
 
-// Another seat may have appended since the count was read: look again before
-// calling a record missing.
-static Status CheckRecno(DbfTable* table, uint32_t recno) {
-  if (recno == 0) return Status::NotFound(table->path() + ": there is no record 0");
-  if (recno > table->record_count()) XB_RETURN_IF_ERROR(table->RefreshCount());
-  if (recno > table->record_count()) {
-    return Status::NotFound(table->path() + ": record " + std::to_string(recno) +
-                            " is past the last record (" +
-                            std::to_string(table->record_count()) + ")");
-  }
-  return Status::Ok();
-}
-
 Status DbfTable::ReadRecord(uint32_t recno, std::string* rec) {
   XB_RETURN_IF_ERROR(CheckRecno(this, recno));
   rec->resize(impl_->info.record_length);
@@ -187,7 +186,7 @@ Status DbfTable::Append(const std::string& rec, uint32_t* recno) {
                                    " bytes, not " + std::to_string(rec.size()));
   }
   port::File* file = impl_->file.get();
-  HeaderLock header_lock(file, impl_->mode == OpenMode::kShared);
+  HeaderLock header_lock(file);
   XB_RETURN_IF_ERROR(header_lock.Acquire("append a record"));
 
   uint32_t count = 0;
@@ -251,7 +250,7 @@ bool DbfTable::IsRecordLockedByMe(uint32_t recno) const {
 Status DbfTable::SetIndexFlag(bool has_index) {
   if (impl_->read_only) return Status::ReadOnly(path() + " is open read-only");
   port::File* file = impl_->file.get();
-  HeaderLock header_lock(file, impl_->mode == OpenMode::kShared);
+  HeaderLock header_lock(file);
   XB_RETURN_IF_ERROR(header_lock.Acquire("change the index flag"));
   uint8_t flags = 0;
   XB_RETURN_IF_ERROR(file->Read(28, 1, &flags));

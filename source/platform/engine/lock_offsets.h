@@ -11,6 +11,10 @@
 //                     an exclusive open an exclusive lock, for as long as it is open.
 //                     So an exclusive open fails while anyone has the table, and a
 //                     shared open fails while someone has it exclusively.
+//   0x80000000        writers' lock: taken exclusively by a seat that must write several
+//                     records as one change (the notes store writes a note's pieces
+//                     under it), so that two such writers never interleave. Readers
+//                     and single-record writers ignore it.
 //
 // Index (.cdx/.ind) file, our own choice (no published convention exists):
 //   0x7FFFFFFE        index update lock: held exclusively while a seat changes pages.
@@ -28,6 +32,7 @@ namespace xb::locks {
 constexpr uint64_t kHeaderLock = 0x7FFFFFFEull;
 constexpr uint64_t kOpenModeLock = 0x7FFFFFFFull;
 constexpr uint64_t kIndexUpdateLock = 0x7FFFFFFEull;
+constexpr uint64_t kWritersLock = 0x80000000ull;
 inline uint64_t RecordLock(uint32_t recno) { return kHeaderLock - recno; }
 
 }  // namespace xb::locks

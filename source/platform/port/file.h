@@ -27,7 +27,8 @@ class File {
 
   // Opens an existing file; the name is resolved without regard to case.
   static Status Open(const std::string& path, Access access, std::unique_ptr<File>* out);
-  // Creates a new empty file (truncating one that exists, found without regard to case).
+  // Creates a new empty file (truncating one that exists, found without regard to case;
+  // such a file keeps the spelling it has on disk, so no name exists twice).
   static Status Create(const std::string& path, std::unique_ptr<File>* out);
 
   // Reads exactly n bytes; a short read is a Corruption naming the file.

@@ -20,7 +20,9 @@ namespace {
 std::string ErrnoText(int err) { return std::strerror(err); }
 
 Status OpenError(const std::string& what, const std::string& path, int err) {
-  if (err == ENOENT) return Status::NotFound(path + ": no such file");
+  if (err == ENOENT) {
+    return Status::NotFound(path + (what == "create" ? ": no such folder" : ": no such file"));
+  }
   return Status::IoError("cannot " + what + " " + path + ": " + ErrnoText(err));
 }
 

@@ -7,7 +7,7 @@
 #include "dbf_test_util.h"
 #include "engine/dbf_header.h"
 #include "engine/dbf_table.h"
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 
 namespace xb {
 namespace {
@@ -162,7 +162,7 @@ TEST(DbfYearByte, ReadEitherWay) {
   }
 }
 
-TEST(DbfCreate, RefusesBadDefinitions) {
+TEST(DbfDefinition, RefusesBadDefinitions) {
   jtest::TempDir dir;
   struct Case {
     const char* what;

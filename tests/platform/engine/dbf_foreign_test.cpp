@@ -4,7 +4,7 @@
 
 #include "dbf_test_util.h"
 #include "engine/dbf_table.h"
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 
 namespace xb {
 namespace {
@@ -93,13 +93,16 @@ TEST(ForeignTables, FieldValues) {
   JTEST_REQUIRE_FOREIGN(dir);
   std::unique_ptr<DbfTable> t;
   std::string rec;
+  const auto open = [&](const std::string& file) {
+    return DbfTable::Open(dir + "/" + file, OpenMode::kShared, true, &t);
+  };
 
-  ASSERT_TRUE(DbfTable::Open(dir + "/foxpro2dos-vetgh/TIPOVACU.DBF", OpenMode::kShared, true, &t).ok());
+  ASSERT_TRUE(open("foxpro2dos-vetgh/TIPOVACU.DBF").ok());
   ASSERT_TRUE(t->ReadRecord(1, &rec).ok());
   EXPECT_EQ(jtest::FieldValue(*t, rec, "codivacu"), Value::Num(10));
   EXPECT_EQ(jtest::FieldValue(*t, rec, "DESCVACU"), Value::Char("BP" + std::string(18, ' ')));
 
-  ASSERT_TRUE(DbfTable::Open(dir + "/foxpro2dos-vetgh/RESULTAD.DBF", OpenMode::kShared, true, &t).ok());
+  ASSERT_TRUE(open("foxpro2dos-vetgh/RESULTAD.DBF").ok());
   ASSERT_TRUE(t->ReadRecord(1999, &rec).ok());
   EXPECT_EQ(rec[0], '*');
   EXPECT_EQ(jtest::FieldValue(*t, rec, "CODIMASC"), Value::Num(3845));
@@ -109,7 +112,7 @@ TEST(ForeignTables, FieldValues) {
   EXPECT_EQ(jtest::FieldValue(*t, rec, "TIPODIAG"), Value::Char("P"));
 
   // The 300-wide field: read as 44 wide, the record would fall apart.
-  ASSERT_TRUE(DbfTable::Open(dir + "/fox2x-format-phpxbase/pr90.dbf", OpenMode::kShared, true, &t).ok());
+  ASSERT_TRUE(open("fox2x-format-phpxbase/pr90.dbf").ok());
   ASSERT_TRUE(t->ReadRecord(2, &rec).ok());
   const FieldDef& note = t->fields()[t->FieldIndex("NOTE")];
   EXPECT_EQ(note.offset, 53u);
@@ -122,7 +125,7 @@ TEST(ForeignTables, FieldValues) {
   EXPECT_EQ(jtest::FieldValue(*t, rec, "N1"), Value::Num(0));
 
   // Visual FoxPro: dates after the 263-byte backlink, no 0x1A at the end.
-  ASSERT_TRUE(DbfTable::Open(dir + "/vfp-northwind/orders.dbf", OpenMode::kShared, true, &t).ok());
+  ASSERT_TRUE(open("vfp-northwind/orders.dbf").ok());
   ASSERT_TRUE(t->ReadRecord(1, &rec).ok());
   EXPECT_EQ(jtest::FieldValue(*t, rec, "ORDERDATE"), Value::Date(2450269));
   ASSERT_TRUE(t->ReadRecord(830, &rec).ok());

@@ -133,11 +133,13 @@ TEST(DecodeField, Cases) {
       {Field("L", 'L', 1), "?", Value::Logical(false)},
       {Field("L", 'L', 1), " ", Value::Logical(false)},
       {Field("C", 'C', 6), "a\xF1o   ", Value::Char("a\xF1o   ")},
-      {Field("I", 'I', 4), std::string("\x08\x28\0\0", 4), Value::Char(std::string("\x08\x28\0\0", 4))},
+      {Field("I", 'I', 4), std::string("\x08\x28\0\0", 4),
+       Value::Char(std::string("\x08\x28\0\0", 4))},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.field.type + std::string(" \"") + c.stored + "\"");
-    EXPECT_EQ(DecodeField(c.field, c.stored), c.value) << DecodeField(c.field, c.stored).ToDisplay();
+    const Value v = DecodeField(c.field, c.stored);
+    EXPECT_EQ(v, c.value) << v.ToDisplay();
   }
 }
 

@@ -77,7 +77,9 @@ TEST(Dtos, ParseCases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
     int32_t jdn = -1;
     EXPECT_EQ(ParseDtos(c.text, &jdn), c.ok);
-    if (c.ok) EXPECT_EQ(jdn, c.jdn);
+    if (c.ok) {
+      EXPECT_EQ(jdn, c.jdn);
+    }
   }
 }
 
