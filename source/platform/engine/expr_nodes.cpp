@@ -278,7 +278,14 @@ class RegisteredCallNode : public Node {
     values.resize(args_.size());
     for (size_t i = 0; i < args_.size(); ++i) args_[i]->Eval(ctx, &values[i]);
     if (!*fn_) return SetNil(out);
-    Value r = (*fn_)(values);
+    Value r;
+    // The engine reports through values and Status, never exceptions; a function
+    // that throws counts as a type error.
+    try {
+      r = (*fn_)(values);
+    } catch (...) {
+      return SetNil(out);
+    }
     out->type = r.type;
     out->num = r.num;
     out->jdn = r.jdn;

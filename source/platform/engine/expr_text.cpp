@@ -126,28 +126,49 @@ void FormatStr(double n, int len, int dec, std::string* out) {
   out->assign(static_cast<size_t>(len), '*');
 }
 
+namespace {
+
+// Writes n (0..10^width - 1) as `width` digits.
+void PutDigits(char* at, int n, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+}
+
+// Year, month and day of a non-blank date, or false when the year has no four-digit
+// form (only reachable from a damaged or computed value).
+bool DateParts(int32_t jdn, int* y, int* m, int* d) {
+  YmdFromJdn(jdn, y, m, d);
+  return *y >= 1 && *y <= 9999;
+}
+
+}  // namespace
+
 void FormatDtoc(int32_t jdn, std::string* out) {
-  if (jdn == 0) {
+  int y = 0, m = 0, d = 0;
+  if (jdn == 0 || !DateParts(jdn, &y, &m, &d)) {
     out->assign("  /  /    ");
     return;
   }
-  int y = 0, m = 0, d = 0;
-  YmdFromJdn(jdn, &y, &m, &d);
-  char buf[48];
-  int n = std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y);
-  out->assign(buf, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buf) - 1)));
+  char buf[10] = {0, 0, '/', 0, 0, '/', 0, 0, 0, 0};
+  PutDigits(buf, d, 2);
+  PutDigits(buf + 3, m, 2);
+  PutDigits(buf + 6, y, 4);
+  out->assign(buf, sizeof buf);
 }
 
 void FormatDtos(int32_t jdn, std::string* out) {
-  if (jdn == 0) {
+  int y = 0, m = 0, d = 0;
+  if (jdn == 0 || !DateParts(jdn, &y, &m, &d)) {
     out->assign(8, ' ');
     return;
   }
-  int y = 0, m = 0, d = 0;
-  YmdFromJdn(jdn, &y, &m, &d);
-  char buf[48];
-  int n = std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-  out->assign(buf, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buf) - 1)));
+  char buf[8];
+  PutDigits(buf, y, 4);
+  PutDigits(buf + 4, m, 2);
+  PutDigits(buf + 6, d, 2);
+  out->assign(buf, sizeof buf);
 }
 
 double ParseVal(std::string_view s) {

@@ -23,9 +23,10 @@ void LowerInPlace(std::string* s);
 inline constexpr int kMaxStrLength = 255;
 void FormatStr(double n, int len, int dec, std::string* out);
 
-// "dd/mm/yyyy"; the blank date (0) gives "  /  /    ".
+// "dd/mm/yyyy"; the blank date (0) gives "  /  /    ". Dates outside years 1..9999
+// have no such form and come out blank too.
 void FormatDtoc(int32_t jdn, std::string* out);
-// "yyyymmdd"; the blank date gives eight blanks.
+// "yyyymmdd"; the blank date (and one outside years 1..9999) gives eight blanks.
 void FormatDtos(int32_t jdn, std::string* out);
 
 // xBase VAL: leading blanks skipped, then an optional sign, digits and decimals;

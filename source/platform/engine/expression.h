@@ -11,10 +11,14 @@
 //   unary   := "-" unary | primary
 //   primary := number | 'text' | "text" | .T. | .F. | name "(" [expr {"," expr}] ")"
 //            | name | "(" expr ")"        (a name may carry an alias: ALIAS->FIELD)
-// "+" concatenates texts and adds numbers (date + number gives a date);
-// "a $ b" is true when text a occurs in text b (an empty a occurs nowhere); "=" between texts compares the left
-// text with the right one up to the right one's length (xBase's inexact comparison),
-// "==" exactly.
+// "+" concatenates texts and adds numbers (date + number gives a date); "-" subtracts
+// numbers (date - number a date, date - date the days between) and joins texts with
+// the left one's trailing blanks moved to the end. "a $ b" is true when text a occurs
+// in text b (an empty a occurs nowhere). "=" between texts compares the left text
+// with the right one up to the right one's length (xBase's inexact comparison), and
+// so do "<>", "<", "<=", ">", ">="; "==" compares exactly. Texts compare as unsigned
+// bytes. Nesting deeper than 100 levels is refused. A field name longer than 10
+// characters names the field its first 10 characters name (as stored names are cut).
 //
 // Built-in functions: DTOS(d), UPPER(c), LOWER(c), STR(n [,len [,dec]]), DTOC(d)
 // (dd/mm/yyyy), SUBSTR(c, start [,len]), LEFT(c, n), RIGHT(c, n), TRIM/RTRIM(c),
@@ -39,8 +43,11 @@ namespace xb {
 using ExprFunction = std::function<Value(const std::vector<Value>& args)>;
 
 // Registers (or replaces) a function under a name, matched without regard to case.
-// min_args/max_args bound the argument count checked at compile time.
+// min_args/max_args bound the argument count checked at compile time. Expressions
+// compiled earlier keep the function they were compiled with. A function that throws
+// gives nil.
 void RegisterFunction(const std::string& name, int min_args, int max_args, ExprFunction fn);
+// True for the built-ins too: whether an expression may call the name.
 bool IsFunctionRegistered(const std::string& name);
 
 class Expression {

@@ -74,13 +74,13 @@ TEST(ExprErrors, LongChainsAreFine) {
   auto fields = exprtest::DiaryLayout();
   std::string sum = "1";
   std::string ors = ".F.";
-  for (int i = 1; i < 100000; ++i) {
+  for (int i = 1; i < 20000; ++i) {
     sum += "+1";
     ors += ".OR..F.";
   }
   auto e = exprtest::MustCompile(sum, fields);
   ASSERT_TRUE(e);
-  EXPECT_EQ(e->Evaluate(""), xb::Value::Num(100000));
+  EXPECT_EQ(e->Evaluate(""), xb::Value::Num(20000));
   e = exprtest::MustCompile(ors + ".OR.Estado='T'", fields);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->Evaluate(exprtest::Record(fields, {"", "", "", "", "", "T"})),

@@ -8,7 +8,7 @@
 
 #include "engine/dbf_table.h"
 #include "expr_fixture.h"
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 
 namespace {
 

@@ -33,7 +33,7 @@ TEST(ExprText, StrWidthRoundingAndOverflow) {
       {"STR(-1.5,2)", "-2"},
       {"STR(-1.5,1)", "*"},
       {"STR(7,3,-2)", "  7"},
-      {"STR(0.1+0.2,20,17)", "0.300000000000000"},  // at most 15 decimals, 15 digits kept
+      {"STR(0.1+0.2,20,17)", "   0.300000000000000"},  // at most 15 decimals, 15 digits kept
       {"STR(1,300)", std::string(254, ' ') + "1"},  // width capped at 255
       {"STR(1,-4)", ""},
   };
@@ -79,7 +79,9 @@ TEST(ExprText, LetterCaseOfEveryByte) {
       ++changed;
       EXPECT_EQ(down(up(b)), b) << "byte " << b;
     }
-    if (down(b) != b) EXPECT_EQ(up(down(b)), b) << "byte " << b;
+    if (down(b) != b) {
+      EXPECT_EQ(up(down(b)), b) << "byte " << b;
+    }
   }
   EXPECT_EQ(changed, 26 + 30);
 }
