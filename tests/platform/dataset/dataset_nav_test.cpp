@@ -104,7 +104,8 @@ TEST_F(DiaryNav, FilterKeepsPendingAndMovedEntries) {
   EXPECT_EQ(jtest::VisibleRecnos(&ds_), (std::vector<uint32_t>{1, 3, 5}));
   ds_.GoBottom();
   EXPECT_EQ(ds_.RecNo(), 5u);
-  EXPECT_TRUE(ds_.Seek("20261214", true));
+  EXPECT_FALSE(ds_.Seek("20261214", true));  // its only entry is done: hidden
+  EXPECT_TRUE(ds_.Eof());
   EXPECT_FALSE(ds_.SetFilter("Estado$$"));
   EXPECT_EQ(ds_.Filter(), "Estado$' T'");  // a bad filter leaves the old one
   ds_.ClearFilter();

@@ -71,9 +71,9 @@ TEST(DatasetRandom, HundredThousandOperationsKeepTableAndIndexesConsistent) {
   {
     xb::Dataset ds(&src);
     ASSERT_TRUE(jtest::OpenDiary(&ds, dir.path()));
+    size_t live = 0;
     for (int op = 0; op < 100000; ++op) {
       const unsigned kind = rng() % 10;
-      const size_t live = std::count_if(model.begin(), model.end(), [](auto& p) { return !p.second.deleted; });
       if (kind < 4 || live == 0) {
         Entry e = random_entry();
         ds.AddNew();
@@ -84,6 +84,7 @@ TEST(DatasetRandom, HundredThousandOperationsKeepTableAndIndexesConsistent) {
           ASSERT_TRUE(model[ds.RecNo()].deleted) << "op " << op << " overwrote a live record";
         }
         model[ds.RecNo()] = e;
+        ++live;
       } else {
         // Pick a live record by seeking a random key.
         Entry probe = random_entry();
@@ -100,6 +101,7 @@ TEST(DatasetRandom, HundredThousandOperationsKeepTableAndIndexesConsistent) {
         } else {
           ASSERT_TRUE(ds.Delete()) << "op " << op;
           model[recno] = Entry{"        ", "    ", "  ", true};
+          --live;
         }
       }
     }
