@@ -1,0 +1,77 @@
+#include "data/code_text.h"
+
+#include <string>
+
+#include "dataset/dataset.h"
+#include "qt/text_codec.h"
+
+namespace {
+
+bool Usable(xb::Dataset* d) { return d != nullptr && d->active(); }
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The field's text as the user sees it, without its padding.
+QString Text(xb::Dataset* d, const char* cField) {
+  return xb::qt::FromAnsi(TrimRight(d->FieldGet(cField).str));
+}
+
+// Seeks the whole code, padded to the width of the code field: a shorter code must
+// not find a longer one that starts with it.
+bool SeekCode(xb::Dataset* d, const char* cField, std::string cCode) {
+  const int nPos = d->FieldPos(cField);
+  if (nPos < 0 || d->dbf() == nullptr) return false;
+  const size_t nWidth = d->dbf()->fields()[nPos].width;
+  cCode = TrimRight(std::move(cCode));
+  if (cCode.size() > nWidth) return false;
+  cCode.resize(nWidth, ' ');
+  return d->Seek(cCode);
+}
+
+// A blank date (0) is earlier than any day.
+bool OnOrBefore(int32_t nDate, int32_t nDay) { return nDate <= nDay; }
+
+QString NameFor(const QString& cCodigo, xb::Dataset* d) {
+  const std::string cCode = xb::qt::ToAnsi(cCodigo);
+  if (TrimRight(cCode).empty() || !Usable(d)) return {};
+  return SeekCode(d, "CODIGO", cCode) ? Text(d, "NOMBRE") : QString();
+}
+
+}  // namespace
+
+QString EVENTOTXT(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
+                  xb::Dataset* oEvents) {
+  if (!Usable(oEntry)) return {};
+  const std::string cCode = oEntry->FieldGet("EVENTO").str;
+  if (TrimRight(cCode).empty()) return {};
+  const int32_t nDay = oEntry->FieldGet("FECHA").jdn;
+  const QString cPrefix = xb::qt::FromAnsi(cCode) + QStringLiteral("  ");
+
+  if (Usable(oFarms) && SeekCode(oFarms, "SIGLA", cCode) &&
+      OnOrBefore(oFarms->FieldGet("ALTA").jdn, nDay)) {
+    return cPrefix + Text(oFarms, "GANADERO");
+  }
+  if (Usable(oRetired) && SeekCode(oRetired, "SIGLA", cCode)) {
+    const std::string cKey = TrimRight(cCode);
+    for (; !oRetired->Eof() && TrimRight(oRetired->FieldGet("SIGLA").str) == cKey;
+         oRetired->Skip(1)) {
+      if (OnOrBefore(oRetired->FieldGet("ALTA").jdn, nDay) &&
+          oRetired->FieldGet("BAJA").jdn >= nDay) {
+        return cPrefix + Text(oRetired, "GANADERO");
+      }
+    }
+  }
+  if (Usable(oEvents) && SeekCode(oEvents, "CODIGO", cCode)) {
+    return cPrefix + Text(oEvents, "NOMBRE");
+  }
+  return xb::qt::FromAnsi(TrimRight(cCode));
+}
+
+QString TRABAJOTXT(const QString& cCodigo, xb::Dataset* oJobs) { return NameFor(cCodigo, oJobs); }
+
+QString TECNICOTXT(const QString& cCodigo, xb::Dataset* oTechnicians) {
+  return NameFor(cCodigo, oTechnicians);
+}

@@ -1,0 +1,25 @@
+// The texts that stand for a code of a diary entry: the farm or event it names, the
+// job, the technician. Every dataset passed is moved by the seeks (pass datasets that
+// no view shows) and must have its code tag as controlling order ("Sigla" for farms
+// and retired farms, "Codigo" for events, jobs and technicians). A dataset that is
+// null or closed is passed over.
+#pragma once
+
+#include <QString>
+
+namespace xb {
+class Dataset;
+}
+
+// The text for the entry's EVENTO on the entry's FECHA: the code, two blanks and the
+// name of the farm that held the code on that day (a farm whose ALTA is blank or not
+// later; else the first retired farm with that code whose ALTA is blank or not later
+// and whose BAJA is not earlier), else of the event with that code; else the code
+// alone. A blank code gives "".
+QString EVENTOTXT(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
+                  xb::Dataset* oEvents);
+
+// The job's NOMBRE for that code; "" for a blank code or a code not found.
+QString TRABAJOTXT(const QString& cCodigo, xb::Dataset* oJobs);
+// The technician's NOMBRE for that code; "" for a blank code or a code not found.
+QString TECNICOTXT(const QString& cCodigo, xb::Dataset* oTechnicians);

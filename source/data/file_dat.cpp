@@ -1,0 +1,107 @@
+#include "data/file_dat.h"
+
+#include "port/path.h"
+
+namespace {
+
+std::string WithExtension(const std::string& name, const char* ext) {
+  if (name.empty()) return "";
+  std::string up = xb::port::UpperAscii(name);
+  if (up.find('.') == std::string::npos) up += ext;
+  return up;
+}
+
+std::vector<xb::FieldDef> Layout(std::vector<xb::FieldDef> f) {
+  xb::LayoutFields(&f);
+  return f;
+}
+
+}  // namespace
+
+std::string TFileDat::GetFileDat() const { return WithExtension(cFileDat, ".DAT"); }
+std::string TFileDat::GetFileInd() const { return WithExtension(cFileInd, ".IND"); }
+
+std::vector<xb::FieldDef> ESTRUCTURA(const std::string& cName) {
+  const std::string name = xb::port::UpperAscii(cName);
+  if (name == "JORNEL") {
+    return Layout({{"FECHA", 'D', 8, 0},
+                   {"HORA", 'C', 4, 0},
+                   {"EVENTO", 'C', 2, 0},
+                   {"TRABAJO", 'C', 2, 0},
+                   {"CONTROLA", 'C', 2, 0},
+                   {"ESTADO", 'C', 1, 0},
+                   {"PROTOCOLO", 'C', 1, 0},
+                   {"ESPONJAS", 'C', 1, 0},
+                   {"ENVIADO", 'C', 1, 0},
+                   {"NUMERO", 'N', 4, 0},
+                   {"TIPOINSEM", 'C', 1, 0},
+                   {"CONFIRMADO", 'C', 1, 0},
+                   {"NOTAS", 'C', 4, 0}});
+  }
+  if (name == "EVENTO" || name == "TRABAJO") {
+    return Layout({{"CODIGO", 'C', 2, 0}, {"NOMBRE", 'C', 40, 0}});
+  }
+  if (name == "FIESTA") {
+    return Layout({{"FECHA", 'D', 8, 0}, {"NOMBRE", 'C', 40, 0}, {"FESTIVO", 'C', 1, 0}});
+  }
+  return {};
+}
+
+QStringList ESTRUCTURALIST(const std::string& cName) {
+  const std::string name = xb::port::UpperAscii(cName);
+  if (name == "ARRAYESTRUCTURAS") return {"JORNEL", "EVENTO", "FIESTA", "TRABAJO"};
+  if (name == "ARRAYINDICES") {
+    return {"JORNEL", "EVENTO", "FIESTA", "GANADERIA", "GANBAJA", "TRABAJO", "VET"};
+  }
+  return {};
+}
+
+TFileDat FILEDAT(const std::string& cName) {
+  TFileDat d;
+  d.cAlias = xb::port::UpperAscii(cName);
+  auto codigo = [](const QString& desc) {
+    return std::vector<TIndiceDef>{{"Codigo", "Codigo", desc}};
+  };
+  if (d.cAlias == "JORNEL") {
+    d.cFileDat = "Jornel.dat";
+    d.cFileInd = "Jornel.ind";
+    d.cMsg = "Jornel";
+    d.aIndices = {{"Fecha", "Dtos(Fecha)+Hora+Evento", "Fecha"},
+                  {"Controlador", "Controla+Dtos(Fecha)+Hora", "Controlador"},
+                  {"Evento", "Evento+Dtos(Fecha)+Hora", "Eventos"}};
+  } else if (d.cAlias == "EVENTO") {
+    d.cFileDat = "Evento.dat";
+    d.cFileInd = "Evento.ind";
+    d.cMsg = "Eventos";
+    d.aIndices = codigo("Codigo");
+  } else if (d.cAlias == "FIESTA") {
+    d.cFileDat = "Fiestas.dat";
+    d.cFileInd = "Fiestas.ind";
+    d.cMsg = "Fiestas";
+    d.aIndices = {{"Fecha", "Fecha", "Fecha"}};
+  } else if (d.cAlias == "GANADERIA") {
+    d.cFileDat = "Ganaderi.dat";
+    d.cFileInd = "ganaderi.ind";
+    d.cMsg = QString::fromUtf8("Ganaderías");
+    d.aIndices = {{"Sigla", "Sigla", "Sigla"}};
+  } else if (d.cAlias == "GANBAJA") {
+    d.cFileDat = "GanBaja.dat";
+    d.cFileInd = "ganBaja.ind";
+    d.cMsg = QString::fromUtf8("Ganaderías de baja");
+    d.aIndices = {{"Sigla", "Sigla", "Sigla"}};
+  } else if (d.cAlias == "TRABAJO") {
+    d.cFileDat = "Trabajo.dat";
+    d.cFileInd = "Trabajo.ind";
+    d.cMsg = "Trabajos";
+    d.aIndices = codigo("Codigo");
+  } else if (d.cAlias == "VET") {
+    d.cFileDat = "Controla.dat";
+    d.cFileInd = "Controla.ind";
+    d.cMsg = QString::fromUtf8("Técnicos");
+    d.aIndices = codigo("Codigo");
+  } else {
+    return d;
+  }
+  d.aEstruct = ESTRUCTURA(d.cAlias);
+  return d;
+}
