@@ -159,9 +159,12 @@ class CdxFile {
   // Statistics for tests and benchmarks.
   uint64_t pages_read() const;     // pages read from disk since open
   uint32_t change_counter();       // as last read from the header
+  // Bounds the decoded-page cache (default 4096 pages).
+  void set_cache_pages(size_t pages);
 
  private:
   friend class CdxTag;
+  friend Status CheckIndex(DbfTable* table, CdxFile* index, std::vector<std::string>* problems);
   friend class TagCursor;
   explicit CdxFile(std::unique_ptr<CdxFileImpl> impl);
   std::unique_ptr<CdxFileImpl> impl_;

@@ -1,6 +1,7 @@
 #include "engine/cdx_page.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace xb::cdx {
 
@@ -9,6 +10,12 @@ namespace {
 uint32_t Mask32(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
 
 }  // namespace
+
+std::string Hex(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%X", v);
+  return buf;
+}
 
 // ---------------------------------------------------------------- headers
 
@@ -203,9 +210,11 @@ bool DecodeNode(const uint8_t* page, uint32_t offset, uint16_t key_length, uint8
   const int rb = page[20];
   const int b = page[21];
   const int nb = page[23];
-  if (nb < 1 || nb > 8 || b < 1 || b > 8 || page[22] != b || rb < 1 || rb > 32 ||
-      rb + 2 * b > 8 * nb || rec_mask != Mask32(rb) || dup_mask != Mask32(b) ||
-      trail_mask != Mask32(b)) {
+  // The three fields fill the entry exactly; only a record-number field capped at 32
+  // bits may leave some bits unused.
+  const bool widths_fill = rb + 2 * b == 8 * nb || (rb == 32 && rb + 2 * b < 8 * nb);
+  if (nb < 1 || nb > 8 || b < 1 || b > 8 || page[22] != b || rb < 1 || rb > 32 || !widths_fill ||
+      rec_mask != Mask32(rb) || dup_mask != Mask32(b) || trail_mask != Mask32(b)) {
     *why = "inconsistent leaf entry layout (RB " + std::to_string(rb) + ", B " + std::to_string(b) +
            "/" + std::to_string(page[22]) + ", N " + std::to_string(nb) + ")";
     return false;

@@ -74,6 +74,9 @@ constexpr uint8_t kOptFor = 0x08;
 constexpr uint8_t kOptTag = 0x60;
 constexpr uint8_t kOptFileHeader = 0xE0;
 
+constexpr uint32_t kHeaderFreeListOffset = 4;
+constexpr uint32_t kHeaderCounterOffset = 8;
+
 constexpr uint8_t kPadChar = 0x20;
 constexpr uint8_t kPadBinary = 0x00;
 
@@ -94,6 +97,9 @@ inline void PutU32(uint8_t* p, uint32_t v) {
 inline void PutU32BE(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[3 - i] = static_cast<uint8_t>(v >> (8 * i));
 }
+
+// "0x1A00": offsets in messages.
+std::string Hex(uint32_t v);
 
 // Number of bits needed to write v (0 for 0).
 inline int BitLength(uint64_t v) {
