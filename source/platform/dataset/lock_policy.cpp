@@ -1,5 +1,6 @@
 #include "dataset/lock_policy.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -11,13 +12,17 @@ int LockPolicy::Tries() const {
   return n < 1 ? 1 : static_cast<int>(n);
 }
 
+// Within each half-second try the lock is polled every few milliseconds: the locks of
+// other seats are held only while they write, and a seat that looked only twice a
+// second could miss every free moment while busy neighbours kept taking the lock.
 Status RetryWhileLocked(const LockPolicy& policy, const std::function<Status()>& attempt) {
-  const int tries = policy.Tries();
-  Status s;
-  for (int i = 0; i < tries; ++i) {
-    if (i > 0) std::this_thread::sleep_for(policy.interval);
+  using Clock = std::chrono::steady_clock;
+  const auto poll = std::min(policy.interval, std::chrono::milliseconds(10));
+  const auto deadline = Clock::now() + policy.interval * (policy.Tries() - 1);
+  Status s = attempt();
+  while (s.IsLocked() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(poll);
     s = attempt();
-    if (!s.IsLocked()) return s;
   }
   return s;
 }

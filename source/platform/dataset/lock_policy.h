@@ -1,7 +1,7 @@
 // How long a seat insists on a lock, and where failures are reported.
 //
-// Every lock, append and index update is tried, and retried every `interval` until
-// `timeout` has passed (5 s and 0.5 s: ten tries). A failure after the last try goes
+// Every lock, append and index update is tried, and retried until `timeout` has
+// passed (5 s in ten half-second tries, each polling the lock every few milliseconds). A failure after the last try goes
 // back to the caller as a Status and is also handed to the reporter, which the
 // program points at its message dialogs.
 #pragma once

@@ -1,0 +1,205 @@
+#include "shell/frm_main.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "lib/app_data.h"
+#include "lib/config.h"
+#include "lib/form_folder.h"
+#include "lib/images.h"
+#include "lib/qk_messages.h"
+#include "qt/layout_font.h"
+#include "shell/commands.h"
+#include "shell/frm_jornel_pending.h"
+#include "shell/global_settings.h"
+#include "shell/main_menus.h"
+#include "shell/main_toolbar.h"
+#include "shell/menu_hints.h"
+
+namespace {
+
+constexpr int kPanelHeight = 30;
+
+QPushButton* NewBoton(QWidget* oParent, const QString& cCaption, const QRect& oRect) {
+  auto* oBtn = new QPushButton(cCaption, oParent);
+  oBtn->setGeometry(oRect);
+  return oBtn;
+}
+
+}  // namespace
+
+TFrmMain::TFrmMain(QWidget* oParent) : QMainWindow(oParent) {
+  oCommands = new TCommands(this);
+  CreateForm();
+  FormInitialize();
+}
+
+TFrmMain::~TFrmMain() = default;
+
+void TFrmMain::CreateForm() {
+  setObjectName(QStringLiteral("FrmMain"));
+  setWindowTitle(QStringLiteral("Jornel"));
+  setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 8));
+  setMinimumSize(570, 250);
+  // The window is created at its smallest size; it is maximised (or left so in debug
+  // mode) once initialised.
+  resize(570, 250);
+
+  oToolBar = new QToolBar(this);
+  oToolBar->setObjectName(QStringLiteral("oToolBar"));
+  oToolBar->setMovable(false);
+  oToolBar->setFloatable(false);
+  oToolBar->setAllowedAreas(Qt::TopToolBarArea);
+  oToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+  oToolBar->toggleViewAction()->setVisible(false);
+  addToolBar(Qt::TopToolBarArea, oToolBar);
+
+  auto* oClient = new QWidget(this);
+  auto* oLayout = new QVBoxLayout(oClient);
+  oLayout->setContentsMargins(0, 0, 0, 0);
+  oLayout->setSpacing(0);
+
+  oPages = new QStackedWidget(oClient);
+  oPages->setObjectName(QStringLiteral("oPages"));
+  oLayout->addWidget(oPages, 1);
+
+  oPanelPrg = new QFrame(oClient);
+  oPanelPrg->setObjectName(QStringLiteral("oPanelPrg"));
+  oPanelPrg->setFrameShape(QFrame::NoFrame);
+  oPanelPrg->setFixedHeight(kPanelHeight);
+  oLayout->addWidget(oPanelPrg);
+
+  oBtnActual = NewBoton(oPanelPrg, QStringLiteral("&Actual"), QRect(25, 0, 80, 25));
+  oBtnActual->setDefault(true);
+  oBtnUtilidades = NewBoton(oPanelPrg, QStringLiteral("Utilidades"), QRect(120, 0, 90, 25));
+  oBtnUtilidades->setIcon(JIMAGE(CNFIMG(QStringLiteral("Dbg2"))));
+  oBtnSalir = NewBoton(oPanelPrg, QStringLiteral("&Salir"), QRect(350, 0, 80, 25));
+
+  setCentralWidget(oClient);
+
+  oStatusBar = new QStatusBar(this);
+  oStatusBar->setObjectName(QStringLiteral("oStatusBar"));
+  setStatusBar(oStatusBar);
+}
+
+void TFrmMain::FormInitialize() {
+  SETGLOBALSETTINGS();
+  lInsemina = AppData().lInsemina;
+  lDebug = CNFSWITCH(QStringLiteral("Debug"));
+  if (lInsemina) setWindowTitle(QStringLiteral("Jornel inseminación"));
+
+  BUILDMENUBAR(menuBar(), lInsemina, oCommands);
+  for (TDrop nDrop : {TDrop::kEstado, TDrop::kEnvio, TDrop::kTipo, TDrop::kConfirmado}) {
+    if (DROPINSEMINA(nDrop) && !lInsemina) continue;
+    aDrops[nDrop] = BUILDDROPMENU(nDrop, this, oCommands);
+  }
+  BUILDTOOLBAR(oToolBar, lInsemina, aDrops, oCommands);
+  INSTALLMENUHINTS(this, menuBar());
+  for (const auto& [nDrop, oMenu] : aDrops) INSTALLMENUHINTS(this, oMenu);
+
+  oCommands->Add(TCmd::kTecnicos, oBtnActual);
+  oCommands->Add(TCmd::kUtilidades, oBtnUtilidades);
+  oCommands->Add(TCmd::kSalir, oBtnSalir);
+  SetCommand(TCmd::kSalir, [this] { MnuSalir(); });
+
+  oFrmJornel = CreaJornel();
+
+  if (lDebug) {
+    oPanelPrg->show();
+  } else {
+    oPanelPrg->hide();
+    setWindowState(windowState() | Qt::WindowMaximized);
+  }
+
+  if (oBrowse != nullptr) {
+    oBrowse->setFocus();
+  } else if (oFrmJornel != nullptr) {
+    oFrmJornel->setFocus();
+  }
+}
+
+TFormFolder* TFrmMain::CreaJornel() {
+  // The diary's day view takes this place: it opens the seven diary tables, gives its
+  // grid as oBrowse and its key handler as bBrowseKeyDown, and enables the commands
+  // that act on the entry under its cursor (and "Regenerar indices", which rebuilds
+  // the indexes of its tables). Until then the container holds an empty page.
+  auto* oPage = new TFrmJornelPending;
+  oPage->New(oPages);
+  return oPage;
+}
+
+void TFrmMain::SetCommand(TCmd nCmd, std::function<void()> bRun) {
+  oCommands->Set(nCmd, std::move(bRun));
+}
+
+bool TFrmMain::ConfirmaSalir() {
+  return lDebug || MSGNOSI(QStringLiteral("¿Abandonar el programa?"), windowTitle());
+}
+
+void TFrmMain::MnuSalir() {
+  if (!ConfirmaSalir()) return;
+  lSaliendo = true;
+  close();
+}
+
+void TFrmMain::BtnActualClick() { oCommands->Run(TCmd::kTecnicos); }
+
+void TFrmMain::BtnSalirClick() { MnuSalir(); }
+
+void TFrmMain::UtilidadesClick() { oCommands->Run(TCmd::kUtilidades); }
+
+void TFrmMain::FormSize() {
+  // The day-view page fills the container and refits its own columns when the
+  // container changes size; nothing else in the window depends on its width.
+}
+
+void TFrmMain::FormKeyDown(QKeyEvent* oEvent) {
+  switch (oEvent->key()) {
+    case Qt::Key_Escape:
+      oEvent->accept();
+      MnuSalir();
+      return;
+    case Qt::Key_Insert:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Delete:
+    case Qt::Key_F12:
+      if (bBrowseKeyDown && bBrowseKeyDown(oEvent)) {
+        oEvent->accept();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  QMainWindow::keyPressEvent(oEvent);
+}
+
+void TFrmMain::keyPressEvent(QKeyEvent* oEvent) { FormKeyDown(oEvent); }
+
+void TFrmMain::closeEvent(QCloseEvent* oEvent) {
+  // The window's close button asks the same question as "Salir".
+  if (!lSaliendo && !ConfirmaSalir()) {
+    oEvent->ignore();
+    return;
+  }
+  lSaliendo = true;
+  oEvent->accept();
+  emit Cerrado();
+}
+
+void TFrmMain::resizeEvent(QResizeEvent* oEvent) {
+  QMainWindow::resizeEvent(oEvent);
+  FormSize();
+}
+
+// No menu of toolbars on a right click: the toolbar is part of the window's frame.
+QMenu* TFrmMain::createPopupMenu() { return nullptr; }

@@ -1,0 +1,51 @@
+#include "shell/inicio.h"
+
+#include <QApplication>
+
+#include "data/make_files.h"
+#include "lib/config.h"
+#include "lib/data_messages.h"
+#include "lib/open_forms.h"
+#include "lib/images.h"
+#include "qt/layout_font.h"
+#include "shell/frm_main.h"
+
+TArgumentos LEEARGUMENTOS(const QStringList& aArgs) {
+  TArgumentos oArgs;
+  for (const QString& cArg : aArgs) {
+    const QString cUpper = cArg.toUpper();
+    if (cUpper == QLatin1String("/A")) oArgs.lA = true;
+    if (cUpper == QLatin1String("/I")) oArgs.lI = true;
+  }
+  return oArgs;
+}
+
+void TOERRORESHST_SEAM(const QString& cTmp) {
+  // TOERRORESHST("Error.log"), then TOERRORESHST(cTmp + "Error.log"), once the error
+  // history exists; until then nothing is moved or erased.
+  Q_UNUSED(cTmp);
+}
+
+int INICIO(QApplication& oApp) {
+  // Only the name: an explicit display name would be appended by some window systems
+  // to every caption ("Jornel inseminación - Jornel"); the display name reads the same.
+  QApplication::setApplicationName(QStringLiteral("Jornel"));
+  QApplication::setWindowIcon(JIMAGE(QStringLiteral("JORNEL")));
+  xb::qt::InstallFontSubstitutions();
+  INSTALLDATAMESSAGES();
+  SETCERRARALLFORM([](QWidget* oKeep) { CERRARALLFORM(oKeep); });
+
+  const QString cTmp = GETTMP();
+  const TArgumentos oArgs = LEEARGUMENTOS(oApp.arguments().mid(1));
+  if (oArgs.lA) MAKEFILES();
+  MAKEINDICES(oArgs.lI);
+
+  TFrmMain oMain;
+  QObject::connect(&oMain, &TFrmMain::Cerrado, &oApp, &QCoreApplication::quit,
+                   Qt::QueuedConnection);
+  oMain.show();
+
+  TOERRORESHST_SEAM(cTmp);
+
+  return oApp.exec();
+}

@@ -1,0 +1,140 @@
+#include "lib/open_forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TFrmVarPrueba : public QDialog {
+  Q_OBJECT
+ public:
+  using QDialog::QDialog;
+};
+
+class TFrmVarPruebaHija : public TFrmVarPrueba {
+  Q_OBJECT
+ public:
+  using TFrmVarPrueba::TFrmVarPrueba;
+};
+
+class TFrmTerca : public QDialog {
+  Q_OBJECT
+ public:
+  using QDialog::QDialog;
+  bool lRefuse = true;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (lRefuse) e->ignore(); else QDialog::closeEvent(e);
+  }
+};
+
+// Forms of a test opened over a main window; whatever is left is destroyed at the end.
+class OpenForms : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(OPENFORMS().isEmpty()) << "a window of another test is still open";
+    main_ = new QMainWindow;
+    main_->setWindowTitle("Jornel");
+    main_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_));
+  }
+  void TearDown() override {
+    for (QPointer<QWidget>& w : forms_) delete w.data();
+    delete main_.data();
+  }
+  template <class T>
+  T* Open(const QString& title, QWidget* parent = nullptr) {
+    T* w = new T(parent);
+    w->setWindowTitle(title);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    forms_ << w;
+    return w;
+  }
+
+  QPointer<QMainWindow> main_;
+  QList<QPointer<QWidget>> forms_;
+};
+
+TEST_F(OpenForms, ListedInOpeningOrderWhileOnScreen) {
+  auto* a = Open<TFrmVarPrueba>("A");
+  auto* b = Open<QDialog>("B");
+  EXPECT_EQ(OPENFORMS(), (QList<QWidget*>{main_, a, b}));
+  EXPECT_EQ(MAINFORM(), main_);
+  b->hide();  // hidden by hand: no longer open
+  EXPECT_EQ(OPENFORMS(), (QList<QWidget*>{main_, a}));
+  b->show();  // back in its first place
+  EXPECT_EQ(OPENFORMS(), (QList<QWidget*>{main_, a, b}));
+}
+
+TEST_F(OpenForms, MuestraFormBringsTheOpenCatalogueToTheFront) {
+  EXPECT_FALSE(MUESTRAFORM("TFrmVarPrueba"));
+  auto* catalogue = Open<TFrmVarPruebaHija>("Catálogo");
+  auto* other = Open<QDialog>("Otra");
+  other->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+
+  EXPECT_TRUE(MUESTRAFORM("TFrmVarPrueba"));  // a subclass counts
+  EXPECT_TRUE(QTest::qWaitForWindowActive(catalogue));
+  EXPECT_EQ(QApplication::activeWindow(), catalogue);
+  EXPECT_FALSE(MUESTRAFORM("TFrmVarOtra"));
+
+  catalogue->showMinimized();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(MUESTRAFORM("TFrmVarPruebaHija"));
+  EXPECT_FALSE(catalogue->isMinimized());
+
+  catalogue->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(MUESTRAFORM("TFrmVarPrueba"));  // closed: a new one may open
+}
+
+TEST_F(OpenForms, CerrarAllFormLeavesTheMainWindowAndTheCaller) {
+  auto* caller = Open<QDialog>("Importar");
+  QPointer<QWidget> one = Open<TFrmVarPrueba>("Ganaderías");
+  QPointer<QWidget> two = Open<TFrmVarPrueba>("Técnicos");
+  QPointer<QWidget> three = Open<QDialog>("Trabajos");
+  // Opened before the caller, too.
+  QPointer<QWidget> hidden_list = Open<QDialog>("Festivos");
+  auto* editor = new QDialog(hidden_list);
+  editor->setAttribute(Qt::WA_DeleteOnClose);
+  HOLDFORM(hidden_list, editor);
+  hidden_list->hide();
+  ASSERT_TRUE(OPENFORMS().contains(hidden_list.data()));
+
+  EXPECT_TRUE(CERRARALLFORM(caller));
+  EXPECT_TRUE(one.isNull());
+  EXPECT_TRUE(two.isNull());
+  EXPECT_TRUE(three.isNull());
+  EXPECT_TRUE(hidden_list.isNull());
+  EXPECT_EQ(OPENFORMS(), (QList<QWidget*>{main_, caller}));
+}
+
+TEST_F(OpenForms, AFormThatRefusesStaysAndTheOthersCloseAllTheSame) {
+  QPointer<QWidget> first = Open<QDialog>("Primera");
+  auto* stubborn = Open<TFrmTerca>("Terca");
+  QPointer<QWidget> other = Open<QDialog>("Otra");
+  // The caller's owner would take the caller with it.
+  auto* owner = Open<QDialog>("Dueña");
+  auto* owned = Open<QDialog>("Llamante", owner);
+
+  EXPECT_FALSE(CERRARALLFORM(owned));
+  EXPECT_TRUE(first.isNull());
+  EXPECT_TRUE(other.isNull());
+  EXPECT_EQ(OPENFORMS(), (QList<QWidget*>{main_, stubborn, owner, owned}));
+  EXPECT_TRUE(stubborn->isVisible());
+  stubborn->lRefuse = false;
+  EXPECT_TRUE(CERRARALLFORM(owned));
+  EXPECT_EQ(OPENFORMS(), (QList<QWidget*>{main_, owner, owned}));
+}
+
+}  // namespace
+
+#include "open_forms_test.moc"
