@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/notes_key.h"
 #include "engine/tools.h"
 
 namespace {
@@ -71,6 +72,9 @@ int Run(const std::string& cmd, const std::vector<std::string>& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The notes store's index is keyed on DbtIndice(); without it "Notas.ind" could be
+  // listed but not checked or rebuilt.
+  REGISTERDBTINDICE();
   if (argc < 2) return Usage("");
   std::string cmd = argv[1];
   if (cmd == "-h" || cmd == "--help" || cmd == "help") {

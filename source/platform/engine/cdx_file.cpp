@@ -1,0 +1,382 @@
+// Opening an index file (headers, tag directory, compiling the key expressions), the
+// update protocol's begin and end, and the thin public classes over the state.
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/cdx_impl.h"
+#include "engine/lock_offsets.h"
+#include "port/path.h"
+
+namespace xb {
+
+using cdx::Hex;
+
+CdxFileImpl::~CdxFileImpl() {
+  if (holding_read_lock_ && file_) file_->Unlock(locks::kIndexUpdateLock, 1);
+}
+
+Status CdxFileImpl::Corrupt(uint32_t offset, const std::string& what) const {
+  return Status::Corruption("index " + path_ + ": page " + Hex(offset) + ": " + what);
+}
+
+Status CdxFileImpl::CheckTagWritable(const TagState& t) const {
+  if ((t.options & (cdx::kOptUnique | cdx::kOptNullMarker)) != 0) {
+    return Status::NotSupported("index " + path_ + ": tag " + t.name +
+                                " is UNIQUE or has NULL markers; this engine only reads such tags");
+  }
+  return Status::Ok();
+}
+
+Status CdxFileImpl::CheckWritable(const char* what) const {
+  if (read_only_) return Status::ReadOnly("index " + path_ + " is open read-only");
+  if (!writing_) {
+    return Status::InvalidArgument(std::string(what) + " outside BeginUpdate/EndUpdate on " + path_);
+  }
+  return Status::Ok();
+}
+
+// ---------------------------------------------------------------- structure
+
+Status CdxFileImpl::LoadStructure() {
+  XB_RETURN_IF_ERROR(file_->Size(&file_size_));
+  if (file_size_ < cdx::kHeaderSize + cdx::kPageSize) {
+    return Status::Corruption("index " + path_ + " is too short (" + std::to_string(file_size_) +
+                              " bytes)");
+  }
+  if (file_size_ % cdx::kPageSize != 0) {
+    return Status::Corruption("index " + path_ + " is not a whole number of pages (" +
+                              std::to_string(file_size_) + " bytes)");
+  }
+  uint8_t header[cdx::kHeaderSize];
+  ++io_reads_;
+  XB_RETURN_IF_ERROR(file_->Read(0, cdx::kHeaderSize, header));
+  cdx::IndexHeader h;
+  std::string why;
+  if (!cdx::ParseIndexHeader(header, &h, &why)) {
+    return Status::Corruption("index " + path_ + ": file header: " + why);
+  }
+  if (h.key_length < 1 || h.key_length > cdx::kMaxKeyLength) {
+    return Status::Corruption("index " + path_ + ": file header: tag-name length " +
+                              std::to_string(h.key_length));
+  }
+  if (h.counter != counter_ && checks_counter()) DropCache();
+  counter_ = h.counter;
+  directory_.header_offset = 0;
+  directory_.key_length = h.key_length;
+  directory_.pad = cdx::kPadChar;
+  directory_.root = h.root;
+  directory_.root_gen = cache_gen_;
+  free_head_ = h.free_list;
+  free_head_gen_ = cache_gen_;
+
+  // Tag directory: names and header offsets, in key order.
+  struct Entry {
+    std::string name;
+    uint32_t header;
+  };
+  std::vector<Entry> entries;
+  Path path;
+  SeekTarget first;
+  first.kind = SeekTarget::kFirst;
+  XB_RETURN_IF_ERROR(Descend(directory_, first, false, &path));
+  NodeRef leaf = path.leaf().node;
+  int index = 0;
+  XB_RETURN_IF_ERROR(NormalizeForward(directory_, &leaf, &index, {}, 0, false));
+  while (leaf) {
+    std::string name(leaf->key(index));
+    const uint32_t header_offset = leaf->recnos[index];
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+    entries.push_back({name, header_offset});
+    const std::string_view prev_key = leaf->key(index);
+    ++index;
+    XB_RETURN_IF_ERROR(NormalizeForward(directory_, &leaf, &index, prev_key, header_offset, true));
+  }
+
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.header < b.header; });
+  std::vector<cdx::IndexHeader> headers(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    if (e.header % cdx::kPageSize != 0 || e.header < cdx::kHeaderSize ||
+        uint64_t{e.header} + cdx::kHeaderSize > file_size_) {
+      return Status::Corruption("index " + path_ + ": tag " + e.name + " has its header at " +
+                                Hex(e.header) + ", outside the file");
+    }
+    uint8_t th[cdx::kHeaderSize];
+    ++io_reads_;
+    XB_RETURN_IF_ERROR(file_->Read(e.header, cdx::kHeaderSize, th));
+    cdx::IndexHeader& tag_header = headers[i];
+    if (!cdx::ParseIndexHeader(th, &tag_header, &why)) {
+      return Status::Corruption("index " + path_ + ": tag " + e.name + ": " + why);
+    }
+    if (tag_header.key_length < 1 || tag_header.key_length > cdx::kMaxKeyLength) {
+      return Status::Corruption("index " + path_ + ": tag " + e.name + ": key length " +
+                                std::to_string(tag_header.key_length));
+    }
+    if (tag_header.order != 0) {
+      return Status::NotSupported("index " + path_ + ": tag " + e.name +
+                                  " is descending, which this engine does not handle");
+    }
+  }
+
+  // Everything read: now the tag list changes, keeping the tag objects callers
+  // already hold (a rebuild reloads the file under them).
+  std::vector<std::unique_ptr<TagState>> old = std::move(tags_);
+  tags_.clear();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    const cdx::IndexHeader& tag_header = headers[i];
+    std::unique_ptr<TagState> t;
+    for (auto& o : old) {
+      if (o && o->name == e.name) {
+        t = std::move(o);
+        break;
+      }
+    }
+    if (!t) t = std::make_unique<TagState>();
+    const bool same_key = t->handle && t->tree.key_length == tag_header.key_length &&
+                          t->expression == tag_header.expression;
+    t->tree.header_offset = e.header;
+    t->tree.key_length = tag_header.key_length;
+    t->tree.root = tag_header.root;
+    t->tree.root_gen = cache_gen_;
+    t->name = e.name;
+    t->expression = tag_header.expression;
+    t->for_expression = tag_header.for_expression;
+    t->options = tag_header.options;
+    if (!same_key) {
+      t->compiled.reset();
+      t->for_compiled.reset();
+      t->kind = tag_header.key_length == 8 ? KeyKind::kBinary : KeyKind::kChar;
+      t->date_key = false;
+    }
+    t->tree.pad = t->kind == KeyKind::kBinary ? cdx::kPadBinary : cdx::kPadChar;
+    t->tree.pad_known = t->compiled != nullptr;
+    if (!t->handle) t->handle.reset(new CdxTag());
+    t->handle->file_ = this;
+    t->handle->index_ = static_cast<int>(tags_.size());
+    tags_.push_back(std::move(t));
+  }
+  return Status::Ok();
+}
+
+Status CdxFileImpl::CompileTags(const std::vector<FieldDef>& fields) {
+  for (auto& tp : tags_) {
+    TagState& t = *tp;
+    std::unique_ptr<Expression> e;
+    Status s = Expression::Compile(t.expression, fields, &e);
+    if (!s.ok()) {
+      return Status::InvalidArgument("index " + path_ + ": tag " + t.name + ": " + s.message());
+    }
+    std::unique_ptr<Expression> f;
+    if (!t.for_expression.empty()) {
+      s = Expression::Compile(t.for_expression, fields, &f);
+      if (!s.ok()) {
+        return Status::InvalidArgument("index " + path_ + ": tag " + t.name + " FOR: " +
+                                       s.message());
+      }
+    }
+    if ((t.options & cdx::kOptNullMarker) != 0) {
+      return Status::NotSupported("index " + path_ + ": tag " + t.name +
+                                  " stores NULL markers in its keys, which this engine does not "
+                                  "write");
+    }
+    const Type type = e->result_type();
+    if (type == Type::kChar) {
+      t.kind = KeyKind::kChar;
+      t.date_key = false;
+    } else if (type == Type::kNumeric || type == Type::kDate) {
+      if (t.tree.key_length != 8) {
+        return Status::NotSupported("index " + path_ + ": tag " + t.name + " has a " +
+                                    std::to_string(t.tree.key_length) +
+                                    "-byte key for a numeric or date expression");
+      }
+      t.kind = KeyKind::kBinary;
+      t.date_key = type == Type::kDate;
+    } else {
+      return Status::InvalidArgument("index " + path_ + ": tag " + t.name + ": expression " +
+                                     t.expression + " does not give a character, number or date");
+    }
+    const uint8_t pad = t.kind == KeyKind::kBinary ? cdx::kPadBinary : cdx::kPadChar;
+    if (pad != t.tree.pad) {
+      // Pages decoded with the guessed pad byte are wrong: forget them.
+      t.tree.pad = pad;
+      DropCache();
+    }
+    t.tree.pad_known = true;
+    t.compiled = std::move(e);
+    t.for_compiled = std::move(f);
+  }
+  return Status::Ok();
+}
+
+// ---------------------------------------------------------------- CdxFile
+
+CdxFile::CdxFile(std::unique_ptr<CdxFileImpl> impl) : impl_(std::move(impl)) {}
+
+CdxFile::~CdxFile() {
+  if (impl_ && impl_->writing_) EndUpdate();
+}
+
+Status CdxFile::Open(const std::string& path, OpenMode mode, bool read_only,
+                     const std::vector<FieldDef>* fields, std::unique_ptr<CdxFile>* out) {
+  auto impl = std::make_unique<CdxFileImpl>();
+  impl->mode_ = mode;
+  impl->read_only_ = read_only;
+  XB_RETURN_IF_ERROR(port::File::Open(
+      path, read_only ? port::Access::kReadOnly : port::Access::kReadWrite, &impl->file_));
+  impl->path_ = impl->file_->path();
+  // The header stays in every index file (rewriting one keeps its length at least),
+  // so a view of it is safe to read the change counter from for as long as it is open.
+  uint64_t size = 0;
+  XB_RETURN_IF_ERROR(impl->file_->Size(&size));
+  if (size >= cdx::kHeaderSize) impl->file_->MapShared(cdx::kHeaderSize, cdx::kHeaderSize);
+  CdxFileImpl* f = impl.get();
+  XB_RETURN_IF_ERROR(f->ReadOp([f] { return f->LoadStructure(); }));
+  if (fields != nullptr) XB_RETURN_IF_ERROR(impl->CompileTags(*fields));
+  out->reset(new CdxFile(std::move(impl)));
+  return Status::Ok();
+}
+
+const std::string& CdxFile::path() const { return impl_->path_; }
+int CdxFile::tag_count() const { return static_cast<int>(impl_->tags_.size()); }
+
+CdxTag* CdxFile::tag(int i) {
+  if (i < 0 || i >= tag_count()) return nullptr;
+  return impl_->tags_[static_cast<size_t>(i)]->handle.get();
+}
+
+CdxTag* CdxFile::FindTag(const std::string& name) {
+  const std::string want = port::UpperAscii(name.substr(0, 10));
+  for (auto& t : impl_->tags_) {
+    if (port::UpperAscii(t->name.substr(0, 10)) == want) return t->handle.get();
+  }
+  return nullptr;
+}
+
+Status CdxFile::BeginUpdate() {
+  CdxFileImpl& f = *impl_;
+  if (f.read_only_) return Status::ReadOnly("index " + f.path_ + " is open read-only");
+  if (f.writing_) return Status::InvalidArgument("index " + f.path_ + ": update already begun");
+  if (f.mode_ == OpenMode::kShared) {
+    if (f.holding_read_lock_) f.EndRead();
+    XB_RETURN_IF_ERROR(f.file_->TryLock(locks::kIndexUpdateLock, 1, port::LockKind::kExclusive));
+    uint32_t c = 0;
+    Status s = f.ReadCounter(&c);
+    if (!s.ok()) {
+      f.file_->Unlock(locks::kIndexUpdateLock, 1);
+      return s;
+    }
+    if (c != f.counter_) {
+      f.counter_ = c;
+      f.DropCache();
+    }
+  }
+  // The counter turns odd only when the first change reaches the disk (MarkChanging),
+  // so an update that changes nothing leaves every seat's cache valid.
+  f.writing_ = true;
+  f.counter_odd_written_ = false;
+  return Status::Ok();
+}
+
+Status CdxFile::EndUpdate() {
+  CdxFileImpl& f = *impl_;
+  if (!f.writing_) return Status::InvalidArgument("index " + f.path_ + ": no update begun");
+  Status s = f.FlushStaged();
+  if (s.ok() && f.counter_odd_written_) {
+    const uint32_t next = f.counter_ + 1;
+    uint8_t b[4];
+    cdx::PutU32BE(b, next);
+    s = f.file_->Write(cdx::kHeaderCounterOffset, b, 4);
+    if (s.ok()) f.counter_ = next;
+  }
+  f.staged_.clear();
+  f.counter_odd_written_ = false;
+  f.writing_ = false;
+  ++f.epoch_;
+  if (f.mode_ == OpenMode::kShared) f.file_->Unlock(locks::kIndexUpdateLock, 1);
+  return s;
+}
+
+Status CdxFile::UpdateRecordKeys(uint32_t recno, std::string_view old_rec,
+                                 std::string_view new_rec) {
+  CdxFileImpl& f = *impl_;
+  XB_RETURN_IF_ERROR(f.CheckWritable("UpdateRecordKeys"));
+  std::string old_key, new_key;
+  for (auto& tp : f.tags_) {
+    TagState& t = *tp;
+    if (!t.compiled) {
+      return Status::InvalidArgument("index " + f.path_ + " was opened without the table's fields");
+    }
+    const bool had = !old_rec.empty() && f.ForAccepts(t, old_rec);
+    const bool has = f.ForAccepts(t, new_rec);
+    if (had) f.KeyInto(t, old_rec, &old_key);
+    if (has) f.KeyInto(t, new_rec, &new_key);
+    if (had && has && old_key == new_key) continue;
+    XB_RETURN_IF_ERROR(f.CheckTagWritable(t));
+    if (had) {
+      // A missing old entry means the index was already out of step; the insert below
+      // still puts the record where it belongs.
+      Status s = f.RemoveKey(t.tree, old_key, recno);
+      if (!s.ok() && !s.IsNotFound()) return s;
+    }
+    if (has) {
+      bool existed = false;
+      XB_RETURN_IF_ERROR(f.InsertKey(t.tree, new_key, recno, &existed));
+    }
+  }
+  return Status::Ok();
+}
+
+uint64_t CdxFile::pages_read() const { return impl_->pages_read_; }
+
+uint32_t CdxFile::change_counter() {
+  CdxFileImpl& f = *impl_;
+  if (f.checks_counter()) {
+    uint32_t c = 0;
+    if (f.ReadCounter(&c).ok() && c != f.counter_) {
+      f.counter_ = c;
+      f.DropCache();
+    }
+  }
+  return f.counter_;
+}
+
+void CdxFile::set_cache_pages(size_t pages) { impl_->cache_.set_capacity(pages); }
+
+// ---------------------------------------------------------------- CdxTag
+
+const std::string& CdxTag::name() const { return file_->tag_state(index_).name; }
+const std::string& CdxTag::expression() const { return file_->tag_state(index_).expression; }
+const std::string& CdxTag::for_expression() const {
+  return file_->tag_state(index_).for_expression;
+}
+uint16_t CdxTag::key_length() const { return file_->tag_state(index_).tree.key_length; }
+KeyKind CdxTag::kind() const { return file_->tag_state(index_).kind; }
+const Expression* CdxTag::compiled() const { return file_->tag_state(index_).compiled.get(); }
+
+Status CdxTag::Insert(std::string_view key, uint32_t recno) {
+  XB_RETURN_IF_ERROR(file_->CheckWritable("Insert"));
+  TagState& t = file_->tag_state(index_);
+  XB_RETURN_IF_ERROR(file_->CheckTagWritable(t));
+  std::string k(key.substr(0, t.tree.key_length));
+  k.resize(t.tree.key_length, static_cast<char>(t.tree.pad));
+  bool existed = false;
+  XB_RETURN_IF_ERROR(file_->InsertKey(t.tree, k, recno, &existed));
+  if (existed) {
+    return Status::InvalidArgument("tag " + t.name + " already holds record " +
+                                   std::to_string(recno) + " under that key");
+  }
+  return Status::Ok();
+}
+
+Status CdxTag::Remove(std::string_view key, uint32_t recno) {
+  XB_RETURN_IF_ERROR(file_->CheckWritable("Remove"));
+  TagState& t = file_->tag_state(index_);
+  XB_RETURN_IF_ERROR(file_->CheckTagWritable(t));
+  std::string k(key.substr(0, t.tree.key_length));
+  k.resize(t.tree.key_length, static_cast<char>(t.tree.pad));
+  return file_->RemoveKey(t.tree, k, recno);
+}
+
+}  // namespace xb

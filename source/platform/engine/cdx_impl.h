@@ -1,0 +1,193 @@
+// The state behind CdxFile, shared by the files that implement it: opening and the
+// update protocol (cdx_file.cpp), page I/O and the page cache (cdx_io.cpp), tree
+// search and changes (cdx_tree.cpp), cursors (cdx_cursor.cpp), building
+// (cdx_build.cpp), keys (cdx_keys.cpp) and checking (cdx_check.cpp).
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <map>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/cdx_cache.h"
+#include "engine/cdx_file.h"
+#include "engine/cdx_page.h"
+#include "port/file.h"
+
+namespace xb {
+
+// One B+-tree: a tag, or the tag directory (header at offset 0).
+struct TreeState {
+  uint32_t header_offset = 0;
+  uint16_t key_length = 0;
+  uint8_t pad = cdx::kPadChar;
+  // False while the pad byte is a guess (tag opened without the table's fields): keys
+  // then decode with wrong trailing bytes and cannot be trusted to sort.
+  bool pad_known = true;
+  uint32_t root = cdx::kNoPage;
+  uint64_t root_gen = ~uint64_t{0};  // cache generation the root offset was read in
+};
+
+struct TagState {
+  TreeState tree;
+  std::string name;
+  std::string expression;
+  std::string for_expression;
+  uint8_t options = cdx::kOptTag;
+  KeyKind kind = KeyKind::kChar;
+  bool date_key = false;  // binary keys holding dates (for KeyToText)
+  std::unique_ptr<Expression> compiled;
+  std::unique_ptr<Expression> for_compiled;
+  std::unique_ptr<CdxTag> handle;
+};
+
+// Where a descent goes in each node.
+struct SeekTarget {
+  enum Kind { kEntry, kPrefix, kFirst, kLast, kRelative };
+  Kind kind = kFirst;
+  std::string_view key;  // kEntry: full key; kPrefix: the prefix
+  uint32_t recno = 0;
+  double pos = 0;  // kRelative, 0..1
+};
+
+// Appends the key of a value: text cut or blank-padded to the key length; numbers
+// and dates (as day numbers) as 8 bytes that memcmp in numeric order.
+void AppendKeyBytes(const Value& v, KeyKind kind, uint16_t key_length, std::string* out);
+
+constexpr int kMaxDepth = 32;
+
+struct PathStep {
+  NodeRef node;
+  int index = 0;  // entry taken (interior) or found (leaf); may equal count()
+};
+
+struct Path {
+  PathStep steps[kMaxDepth];
+  int depth = 0;
+  PathStep& leaf() { return steps[depth - 1]; }
+  void Clear() {
+    for (int i = 0; i < depth; ++i) steps[i].node.reset();
+    depth = 0;
+  }
+};
+
+class CdxFileImpl {
+ public:
+  CdxFileImpl() = default;
+  ~CdxFileImpl();
+
+  // ---- structure (cdx_file.cpp)
+  Status LoadStructure();
+  Status CompileTags(const std::vector<FieldDef>& fields);
+  TreeState* directory() { return &directory_; }
+  TagState& tag_state(int i) { return *tags_[static_cast<size_t>(i)]; }
+
+  // ---- consistency with other seats (cdx_io.cpp)
+  // Runs a read-only operation so that everything it saw belongs to one committed
+  // state of the file: re-reads the change counter, and retries when pages read from
+  // disk may have been written meanwhile. The body must not publish results before
+  // it returns (it may run more than once).
+  template <class F>
+  Status ReadOp(F&& body);
+  Status ReadCounter(uint32_t* value);
+  // Drops everything cached (pages, roots, free-list head) and moves the epoch.
+  void DropCache();
+  bool checks_counter() const { return mode_ == OpenMode::kShared && !writing_; }
+
+  // ---- page I/O (cdx_io.cpp)
+  Status ReadNode(const TreeState& t, uint32_t offset, NodeRef* out);
+  Status RootOf(TreeState& t, uint32_t* root);
+  Status WriteNode(const TreeState& t, const cdx::Node& node);
+  Status SetRoot(TreeState& t, uint32_t root);
+  Status AllocatePage(uint32_t* offset);
+  Status FreePage(uint32_t offset);
+  Status FreeListHead(uint32_t* head);
+  bool ValidPageOffset(uint32_t offset);
+  Status Corrupt(uint32_t offset, const std::string& what) const;
+  Status CheckWritable(const char* what) const;
+  // Writing during an update: pages are staged and written at its end; the counter is
+  // made odd before the first byte changes on disk.
+  Status StagePage(uint32_t offset, const uint8_t* page);
+  Status FlushStaged();
+  Status MarkChanging();
+  Status WriteSmall(uint32_t offset, const uint8_t* bytes, size_t n);
+  // Reads bytes of one page as this seat sees them (staged pages included).
+  Status ReadRaw(uint32_t offset, size_t n, uint8_t* buf);
+  Status CheckTagWritable(const TagState& t) const;
+
+  // ---- trees (cdx_tree.cpp)
+  Status Descend(TreeState& t, const SeekTarget& target, bool clamp, Path* path);
+  // *existed tells that the entry was already there (nothing changed).
+  Status InsertKey(TreeState& t, std::string_view key, uint32_t recno, bool* existed);
+  Status RemoveKey(TreeState& t, std::string_view key, uint32_t recno);
+  // From (leaf, index) with index possibly == count(): the entry at or after it,
+  // following right siblings; *leaf becomes null at the end. `after` is the entry the
+  // move started from (for the order check that stops loops in damaged files).
+  Status NormalizeForward(const TreeState& t, NodeRef* leaf, int* index, std::string_view after_key,
+                          uint32_t after_recno, bool have_after);
+  // From (leaf, index) with index possibly -1: the entry at or before it.
+  Status NormalizeBackward(const TreeState& t, NodeRef* leaf, int* index,
+                           std::string_view before_key, uint32_t before_recno, bool have_before);
+
+  // ---- keys (cdx_keys.cpp)
+  void KeyInto(const TagState& t, std::string_view record, std::string* key) const;
+  bool ForAccepts(const TagState& t, std::string_view record) const;
+
+  // ---- state
+  std::string path_;
+  std::unique_ptr<port::File> file_;
+  OpenMode mode_ = OpenMode::kShared;
+  bool read_only_ = false;
+  uint64_t file_size_ = 0;
+  TreeState directory_;
+  std::vector<std::unique_ptr<TagState>> tags_;
+
+  uint32_t counter_ = 0;       // counter value the cache belongs to
+  uint64_t cache_gen_ = 0;     // moves whenever the cache is dropped
+  uint64_t epoch_ = 1;         // moves whenever pages may have changed (cursors re-seek)
+  uint64_t io_reads_ = 0;      // disk reads of tree data, for the consistency check
+  uint64_t pages_read_ = 0;    // node pages read from disk
+  bool writing_ = false;       // between BeginUpdate and EndUpdate
+  bool holding_read_lock_ = false;
+  bool counter_odd_written_ = false;
+  static constexpr size_t kMaxStagedPages = 1024;
+  std::map<uint32_t, std::array<uint8_t, cdx::kPageSize>> staged_;
+  uint32_t free_head_ = 0;
+  uint64_t free_head_gen_ = ~uint64_t{0};
+  PageCache cache_{4096};
+
+  // Reads the counter before an operation, waiting while a writer is active. When
+  // the counter is odd but nobody holds the update lock (a writer died, or another
+  // program left it odd) the operation runs under a shared update lock instead.
+  Status BeginRead();
+  void EndRead();
+};
+
+// ---------------------------------------------------------------- ReadOp
+
+template <class F>
+Status CdxFileImpl::ReadOp(F&& body) {
+  if (!checks_counter()) return body();
+  for (int attempt = 0;; ++attempt) {
+    XB_RETURN_IF_ERROR(BeginRead());
+    const uint64_t reads = io_reads_;
+    Status s = body();
+    if (holding_read_lock_) {
+      EndRead();
+      return s;
+    }
+    if (io_reads_ == reads) return s;
+    uint32_t now = 0;
+    XB_RETURN_IF_ERROR(ReadCounter(&now));
+    if (now == counter_ && (now & 1u) == 0) return s;
+    // A writer was active while pages were read: what was read may mix two states.
+    DropCache();
+    if (attempt > 1000) return Status::Locked("index " + path_ + " keeps changing while read");
+  }
+}
+
+}  // namespace xb

@@ -1,0 +1,445 @@
+// Searching and changing one B+-tree of an index file. Interior entries hold the last
+// (key, record number) of their child, so a search takes the first entry not below
+// the target; every change that alters a node's last entry is carried up into the
+// separators above it.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/cdx_impl.h"
+
+namespace xb {
+
+namespace {
+
+using cdx::Node;
+
+int LowerBound(const Node& n, const SeekTarget& t) {
+  const int count = n.count();
+  switch (t.kind) {
+    case SeekTarget::kFirst:
+      return 0;
+    case SeekTarget::kLast:
+      return count - 1;
+    case SeekTarget::kRelative:
+      return 0;  // handled by the caller
+    case SeekTarget::kEntry: {
+      int lo = 0, hi = count;
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (cdx::CompareEntry(n.key(mid), n.recnos[mid], t.key, t.recno) < 0) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      return lo;
+    }
+    case SeekTarget::kPrefix: {
+      const size_t len = std::min<size_t>(t.key.size(), n.key_length);
+      int lo = 0, hi = count;
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (len > 0 && std::memcmp(n.key(mid).data(), t.key.data(), len) < 0) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      return lo;
+    }
+  }
+  return 0;
+}
+
+bool SameEntry(const Node& n, int i, std::string_view key, uint32_t recno) {
+  return n.recnos[i] == recno && n.key(i) == key;
+}
+
+// Where to cut an overfull node: the start index of every piece after the first.
+// Appending at the right edge of the tree keeps the full node and starts a new one,
+// so that keys arriving in order fill pages completely; elsewhere the node is halved.
+std::vector<int> SplitPoints(const Node& n, uint8_t pad, int changed_at) {
+  const int count = n.count();
+  const bool append = changed_at == count - 1 && n.right == cdx::kNoPage;
+  std::vector<int> starts;
+  if (!n.leaf()) {
+    const int cap = static_cast<int>(cdx::InteriorCapacity(n.key_length));
+    if (append) {
+      for (int s = cap; s < count; s += cap) starts.push_back(s);
+      return starts;
+    }
+    const int pieces = (count + cap - 1) / cap;
+    for (int j = 1; j < pieces; ++j) starts.push_back(static_cast<int>(int64_t{j} * count / pieces));
+    return starts;
+  }
+
+  uint32_t max_recno = 0;
+  for (uint32_t r : n.recnos) max_recno = std::max(max_recno, r);
+  const int width = cdx::ChooseLeafLayout(n.key_length, max_recno).n;
+  // cost[i]: bytes of entry i after entry i-1; full[i]: bytes of entry i opening a node.
+  std::vector<uint32_t> cost(count), full(count), prefix(count + 1, 0);
+  std::string_view prev;
+  int prev_trail = 0;
+  for (int i = 0; i < count; ++i) {
+    std::string_view k = n.key(i);
+    const int t = cdx::TrailingPad(k, pad);
+    full[i] = static_cast<uint32_t>(width + n.key_length - t);
+    cost[i] = i == 0 ? full[i] : static_cast<uint32_t>(width + cdx::StoredBytes(k, prev, prev_trail, t));
+    prefix[i + 1] = prefix[i] + cost[i];
+    prev = k;
+    prev_trail = t;
+  }
+  if (!append) {
+    int best = -1;
+    uint32_t best_size = ~0u;
+    for (int s = 1; s < count; ++s) {
+      const uint32_t left = prefix[s];
+      const uint32_t right = full[s] + (prefix[count] - prefix[s + 1]);
+      if (left > cdx::kLeafSpace || right > cdx::kLeafSpace) continue;
+      const uint32_t worst = std::max(left, right);
+      if (worst < best_size) {
+        best_size = worst;
+        best = s;
+      }
+    }
+    if (best > 0) return {best};
+  }
+  uint32_t size = full[0];
+  for (int i = 1; i < count; ++i) {
+    if (size + cost[i] > cdx::kLeafSpace) {
+      starts.push_back(i);
+      size = full[i];
+    } else {
+      size += cost[i];
+    }
+  }
+  return starts;
+}
+
+bool Underfull(const Node& n, uint8_t pad) {
+  if (!n.leaf()) {
+    return n.count() == 1 || static_cast<uint32_t>(n.count()) * 3 < cdx::InteriorCapacity(n.key_length);
+  }
+  uint32_t max_recno = 0;
+  for (uint32_t r : n.recnos) max_recno = std::max(max_recno, r);
+  const int width = cdx::ChooseLeafLayout(n.key_length, max_recno).n;
+  return cdx::LeafBytes(n, 0, n.count(), pad, width) * 3 < cdx::kLeafSpace;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- search
+
+Status CdxFileImpl::Descend(TreeState& t, const SeekTarget& target, bool clamp, Path* path) {
+  path->Clear();
+  uint32_t offset = 0;
+  XB_RETURN_IF_ERROR(RootOf(t, &offset));
+  double pos = std::clamp(target.pos, 0.0, 1.0);
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    NodeRef node;
+    XB_RETURN_IF_ERROR(ReadNode(t, offset, &node));
+    const int count = node->count();
+    int i;
+    if (target.kind == SeekTarget::kRelative) {
+      // The small slack keeps a position read back from RelativePosition on its entry
+      // despite rounding.
+      i = count == 0 ? 0 : std::min(count - 1, static_cast<int>(pos * count + 1e-9));
+      pos = std::clamp(pos * count - i, 0.0, 1.0);
+    } else {
+      i = LowerBound(*node, target);
+    }
+    PathStep& step = path->steps[path->depth++];
+    step.node = node;
+    step.index = i;
+    if (node->leaf()) return Status::Ok();
+    if (count == 0) return Corrupt(offset, "interior node without entries");
+    if (i >= count) {
+      if (!clamp) return Status::Ok();  // past every entry of the tree
+      step.index = i = count - 1;
+    }
+    offset = node->children[i];
+  }
+  return Corrupt(offset, "tree deeper than " + std::to_string(kMaxDepth) +
+                             " levels (a loop in the child links)");
+}
+
+Status CdxFileImpl::NormalizeForward(const TreeState& t, NodeRef* leaf, int* index,
+                                     std::string_view after_key, uint32_t after_recno,
+                                     bool have_after) {
+  const NodeRef start = *leaf;  // keeps after_key alive
+  uint64_t hops = 0;
+  while (*leaf && *index >= (*leaf)->count()) {
+    const uint32_t next = (*leaf)->right;
+    if (next == cdx::kNoPage) {
+      leaf->reset();
+      return Status::Ok();
+    }
+    if (++hops > file_size_ / cdx::kPageSize + 2) {
+      return Corrupt(next, "loop in the sibling links");
+    }
+    NodeRef n;
+    XB_RETURN_IF_ERROR(ReadNode(t, next, &n));
+    if (!n->leaf()) return Corrupt(next, "right sibling of a leaf is not a leaf");
+    if (n->left != (*leaf)->offset) return Corrupt(next, "left link does not point back");
+    *leaf = std::move(n);
+    *index = 0;
+  }
+  if (*leaf && have_after && t.pad_known &&
+      cdx::CompareEntry((*leaf)->key(*index), (*leaf)->recnos[*index], after_key, after_recno) <= 0) {
+    return Corrupt((*leaf)->offset, "entries out of order (or a loop in the sibling links)");
+  }
+  return Status::Ok();
+}
+
+Status CdxFileImpl::NormalizeBackward(const TreeState& t, NodeRef* leaf, int* index,
+                                      std::string_view before_key, uint32_t before_recno,
+                                      bool have_before) {
+  const NodeRef start = *leaf;
+  uint64_t hops = 0;
+  while (*leaf && *index < 0) {
+    const uint32_t prev = (*leaf)->left;
+    if (prev == cdx::kNoPage) {
+      leaf->reset();
+      return Status::Ok();
+    }
+    if (++hops > file_size_ / cdx::kPageSize + 2) {
+      return Corrupt(prev, "loop in the sibling links");
+    }
+    NodeRef n;
+    XB_RETURN_IF_ERROR(ReadNode(t, prev, &n));
+    if (!n->leaf()) return Corrupt(prev, "left sibling of a leaf is not a leaf");
+    if (n->right != (*leaf)->offset) return Corrupt(prev, "right link does not point back");
+    *leaf = std::move(n);
+    *index = (*leaf)->count() - 1;
+  }
+  if (*leaf && have_before && t.pad_known &&
+      cdx::CompareEntry((*leaf)->key(*index), (*leaf)->recnos[*index], before_key, before_recno) >=
+          0) {
+    return Corrupt((*leaf)->offset, "entries out of order (or a loop in the sibling links)");
+  }
+  return Status::Ok();
+}
+
+// ---------------------------------------------------------------- changes
+
+namespace {
+
+// Carries a node's new last entry up into the separators above it (the node itself
+// is written already).
+Status UpdateSeparators(CdxFileImpl* f, TreeState& t, Path& path, int level, Node cur) {
+  for (int l = level; l > 0; --l) {
+    if (cur.count() == 0) return Status::Ok();
+    PathStep& ps = path.steps[l - 1];
+    if (SameEntry(*ps.node, ps.index, cur.last_key(), cur.last_recno())) return Status::Ok();
+    Node parent = *ps.node;
+    parent.SetEntry(ps.index, cur.last_key(), cur.last_recno());
+    XB_RETURN_IF_ERROR(f->WriteNode(t, parent));
+    cur = std::move(parent);
+  }
+  return Status::Ok();
+}
+
+// Points the neighbours of a node that leaves its level at each other.
+Status Unlink(CdxFileImpl* f, TreeState& t, const Node& n) {
+  if (n.left != cdx::kNoPage) {
+    NodeRef l;
+    XB_RETURN_IF_ERROR(f->ReadNode(t, n.left, &l));
+    Node copy = *l;
+    copy.right = n.right;
+    XB_RETURN_IF_ERROR(f->WriteNode(t, copy));
+  }
+  if (n.right != cdx::kNoPage) {
+    NodeRef r;
+    XB_RETURN_IF_ERROR(f->ReadNode(t, n.right, &r));
+    Node copy = *r;
+    copy.left = n.left;
+    XB_RETURN_IF_ERROR(f->WriteNode(t, copy));
+  }
+  return Status::Ok();
+}
+
+Status SetLeftLink(CdxFileImpl* f, TreeState& t, uint32_t offset, uint32_t left) {
+  if (offset == cdx::kNoPage) return Status::Ok();
+  NodeRef n;
+  XB_RETURN_IF_ERROR(f->ReadNode(t, offset, &n));
+  Node copy = *n;
+  copy.left = left;
+  return f->WriteNode(t, copy);
+}
+
+// Cuts *cur into pieces at `starts`; the first keeps its page, the others get new
+// ones. All pieces and the old right neighbour are written.
+Status SplitNode(CdxFileImpl* f, TreeState& t, Node* cur, const std::vector<int>& starts,
+                 std::vector<Node>* pieces) {
+  const uint32_t old_right = cur->right;
+  pieces->assign(starts.size() + 1, Node());
+  for (size_t j = starts.size(); j > 0; --j) {
+    Node& p = (*pieces)[j];
+    p.attr = cur->attr & ~cdx::kAttrRoot;
+    p.key_length = cur->key_length;
+    cur->MoveTail(starts[j - 1], &p);
+    XB_RETURN_IF_ERROR(f->AllocatePage(&p.offset));
+  }
+  (*pieces)[0] = std::move(*cur);
+  (*pieces)[0].attr &= ~cdx::kAttrRoot;
+  const size_t k = pieces->size();
+  for (size_t j = 0; j < k; ++j) {
+    Node& p = (*pieces)[j];
+    if (j > 0) p.left = (*pieces)[j - 1].offset;
+    p.right = j + 1 < k ? (*pieces)[j + 1].offset : old_right;
+  }
+  for (size_t j = k; j > 0; --j) XB_RETURN_IF_ERROR(f->WriteNode(t, (*pieces)[j - 1]));
+  return SetLeftLink(f, t, old_right, pieces->back().offset);
+}
+
+// Merges *cur with a neighbour under the same parent when both fit one page. On
+// success *cur becomes the changed parent (not yet written).
+Status MergeWithNeighbour(CdxFileImpl* f, TreeState& t, const PathStep& ps, Node* cur,
+                          bool* merged) {
+  *merged = false;
+  const Node& parent_node = *ps.node;
+  const int pi = ps.index;
+  for (int side : {1, -1}) {
+    const int other = pi + side;
+    if (other < 0 || other >= parent_node.count()) continue;
+    NodeRef n;
+    XB_RETURN_IF_ERROR(f->ReadNode(t, parent_node.children[other], &n));
+    if (n->leaf() != cur->leaf()) continue;
+    const Node& left = side > 0 ? *cur : *n;
+    const Node& right = side > 0 ? *n : *cur;
+    if (left.right != right.offset || right.left != left.offset) continue;
+    Node joined = left;
+    for (int i = 0; i < right.count(); ++i) {
+      joined.InsertEntry(joined.count(), right.key(i), right.recnos[i],
+                         right.leaf() ? 0 : right.children[i]);
+    }
+    joined.right = right.right;
+    if (!cdx::NodeFits(joined, t.pad)) continue;
+    const uint32_t freed = right.offset;
+    XB_RETURN_IF_ERROR(f->WriteNode(t, joined));
+    XB_RETURN_IF_ERROR(SetLeftLink(f, t, joined.right, joined.offset));
+    XB_RETURN_IF_ERROR(f->FreePage(freed));
+    Node parent = parent_node;
+    const int li = side > 0 ? pi : other;
+    parent.SetEntry(li, joined.last_key(), joined.last_recno());
+    parent.EraseEntry(li + 1);
+    *cur = std::move(parent);
+    *merged = true;
+    return Status::Ok();
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status CdxFileImpl::InsertKey(TreeState& t, std::string_view key, uint32_t recno, bool* existed) {
+  *existed = false;
+  Path path;
+  SeekTarget target;
+  target.kind = SeekTarget::kEntry;
+  target.key = key;
+  target.recno = recno;
+  XB_RETURN_IF_ERROR(Descend(t, target, true, &path));
+  const PathStep& ls = path.leaf();
+  if (ls.index < ls.node->count() && SameEntry(*ls.node, ls.index, key, recno)) {
+    *existed = true;
+    return Status::Ok();
+  }
+  Node cur = *ls.node;
+  cur.InsertEntry(ls.index, key, recno);
+  int changed_at = ls.index;
+  int level = path.depth - 1;  // -1: a new root above the old one
+  std::vector<Node> pieces;
+  for (;;) {
+    if (cdx::NodeFits(cur, t.pad)) {
+      XB_RETURN_IF_ERROR(WriteNode(t, cur));
+      if (level < 0) return SetRoot(t, cur.offset);
+      return UpdateSeparators(this, t, path, level, std::move(cur));
+    }
+    const std::vector<int> starts = SplitPoints(cur, t.pad, changed_at);
+    XB_RETURN_IF_ERROR(SplitNode(this, t, &cur, starts, &pieces));
+    Node parent;
+    int at;
+    if (level <= 0) {
+      parent.attr = cdx::kAttrRoot;
+      parent.key_length = t.key_length;
+      XB_RETURN_IF_ERROR(AllocatePage(&parent.offset));
+      parent.InsertEntry(0, pieces[0].last_key(), pieces[0].last_recno(), pieces[0].offset);
+      at = 0;
+      level = -1;
+    } else {
+      const PathStep& ps = path.steps[level - 1];
+      parent = *ps.node;
+      at = ps.index;
+      parent.SetEntry(at, pieces[0].last_key(), pieces[0].last_recno());
+      --level;
+    }
+    for (size_t j = 1; j < pieces.size(); ++j) {
+      parent.InsertEntry(at + static_cast<int>(j), pieces[j].last_key(), pieces[j].last_recno(),
+                         pieces[j].offset);
+    }
+    changed_at = at + static_cast<int>(pieces.size()) - 1;
+    cur = std::move(parent);
+  }
+}
+
+Status CdxFileImpl::RemoveKey(TreeState& t, std::string_view key, uint32_t recno) {
+  Path path;
+  SeekTarget target;
+  target.kind = SeekTarget::kEntry;
+  target.key = key;
+  target.recno = recno;
+  XB_RETURN_IF_ERROR(Descend(t, target, false, &path));
+  const PathStep& ls = path.leaf();
+  if (!ls.node->leaf() || ls.index >= ls.node->count() ||
+      !SameEntry(*ls.node, ls.index, key, recno)) {
+    return Status::NotFound("index " + path_ + ": no entry for record " + std::to_string(recno) +
+                            " under that key");
+  }
+  Node cur = *ls.node;
+  cur.EraseEntry(ls.index);
+  int level = path.depth - 1;
+  for (;;) {
+    if (level == 0) {
+      // The root: an interior root left with one child hands the root over to it.
+      if (!cur.leaf() && cur.count() == 0) {
+        cur.attr = cdx::kAttrRoot | cdx::kAttrLeaf;
+        cur.Clear();
+      }
+      if (cur.leaf() || cur.count() > 1) return WriteNode(t, cur);
+      uint32_t old_root = cur.offset;
+      while (!cur.leaf() && cur.count() == 1) {
+        NodeRef child;
+        XB_RETURN_IF_ERROR(ReadNode(t, cur.children[0], &child));
+        cur = *child;
+        cur.attr |= cdx::kAttrRoot;
+        cur.left = cur.right = cdx::kNoPage;
+        XB_RETURN_IF_ERROR(WriteNode(t, cur));
+        XB_RETURN_IF_ERROR(SetRoot(t, cur.offset));
+        XB_RETURN_IF_ERROR(FreePage(old_root));
+        old_root = cur.offset;
+      }
+      return Status::Ok();
+    }
+    const PathStep& ps = path.steps[level - 1];
+    if (cur.count() == 0) {
+      XB_RETURN_IF_ERROR(Unlink(this, t, cur));
+      XB_RETURN_IF_ERROR(FreePage(cur.offset));
+      Node parent = *ps.node;
+      parent.EraseEntry(ps.index);
+      cur = std::move(parent);
+      --level;
+      continue;
+    }
+    bool merged = false;
+    if (Underfull(cur, t.pad)) XB_RETURN_IF_ERROR(MergeWithNeighbour(this, t, ps, &cur, &merged));
+    if (merged) {
+      --level;  // cur is now the parent, one entry shorter
+      continue;
+    }
+    XB_RETURN_IF_ERROR(WriteNode(t, cur));
+    return UpdateSeparators(this, t, path, level, std::move(cur));
+  }
+}
+
+}  // namespace xb

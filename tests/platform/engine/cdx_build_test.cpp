@@ -1,0 +1,266 @@
+// Building index files from tables, keeping them up to date record by record, and
+// rebuilding them; the checker must find every built or maintained file clean.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "cdx_test_util.h"
+#include "engine/cdx_file.h"
+#include "engine/tools.h"
+#include "temp_dir.h"
+
+namespace xb {
+namespace {
+
+std::vector<std::string> Check(DbfTable* table, CdxFile* index) {
+  std::vector<std::string> problems;
+  Status s = CheckIndex(table, index, &problems);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  return problems;
+}
+
+// A diary-like table: date, time, event code, free text, amount.
+std::unique_ptr<DbfTable> MakeDiary(const std::string& path, int records, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::vector<Value>> rows;
+  for (int i = 0; i < records; ++i) {
+    char hora[8], evento[8];
+    std::snprintf(hora, sizeof hora, "%02d%02d", static_cast<int>(rng() % 24), static_cast<int>(rng() % 60));
+    std::snprintf(evento, sizeof evento, "E%02d", static_cast<int>(rng() % 40));
+    rows.push_back({Value::Date(JdnFromYmd(2020 + static_cast<int>(rng() % 5), 1 + static_cast<int>(rng() % 12),
+                                           1 + static_cast<int>(rng() % 28))),
+                    Value::Char(hora), Value::Char(evento),
+                    Value::Char(rng() % 5 == 0 ? "" : "note " + std::to_string(rng() % 1000)),
+                    Value::Num(static_cast<double>(static_cast<int>(rng() % 20000) - 10000) / 100)});
+  }
+  return cdxtest::MakeTable(path,
+                            {cdxtest::Field("FECHA", 'D', 8), cdxtest::Field("HORA", 'C', 4),
+                             cdxtest::Field("EVENTO", 'C', 3), cdxtest::Field("TEXTO", 'C', 30),
+                             cdxtest::Field("IMPORTE", 'N', 9, 2)},
+                            rows);
+}
+
+const std::vector<TagSpec> kDiaryTags = {
+    {"Fecha", "Dtos(Fecha)+Hora+Evento"},
+    {"Controlador", "EVENTO+DTOS(FECHA)"},
+    {"IMPORTE", "IMPORTE"},
+    {"DIA", "FECHA"},
+    {"TEXTO", "UPPER(TEXTO)"},
+};
+
+TEST(CdxBuildTest, BuiltTagsMatchTheirRecords) {
+  jtest::TempDir dir;
+  auto table = MakeDiary(dir.File("diary.dbf"), 6000, 11);
+  ASSERT_TRUE(table);
+  Status s = CdxFile::Create(dir.File("diary.ind"), table.get(), kDiaryTags);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  std::unique_ptr<CdxFile> index;
+  s = CdxFile::Open(dir.File("diary.ind"), OpenMode::kShared, true, &table->fields(), &index);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  // Creation order, names upper case and cut to 10, expressions as given.
+  ASSERT_EQ(index->tag_count(), 5);
+  const char* names[] = {"FECHA", "CONTROLADO", "IMPORTE", "DIA", "TEXTO"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(index->tag(i)->name(), names[i]);
+    EXPECT_EQ(index->tag(i)->expression(), kDiaryTags[i].expression);
+  }
+  EXPECT_EQ(index->FindTag("controlador"), index->tag(1));
+  EXPECT_EQ(index->FindTag("Controlad"), nullptr);
+  EXPECT_EQ(index->tag(0)->key_length(), 15);
+  EXPECT_EQ(index->tag(0)->kind(), KeyKind::kChar);
+  EXPECT_EQ(index->tag(2)->kind(), KeyKind::kBinary);
+  EXPECT_EQ(index->tag(3)->kind(), KeyKind::kBinary);
+  for (int i = 0; i < index->tag_count(); ++i) {
+    SCOPED_TRACE(index->tag(i)->name());
+    EXPECT_EQ(cdxtest::WalkForward(index->tag(i)), cdxtest::ExpectedEntries(table.get(), index->tag(i)));
+  }
+  EXPECT_EQ(Check(table.get(), index.get()), std::vector<std::string>());
+  EXPECT_EQ(cdxtest::LostPages(dir.File("diary.ind")), 0);
+}
+
+// The tag directory is a tree like any other: no tags, one leaf, or several levels.
+TEST(CdxBuildTest, AnyNumberOfTags) {
+  jtest::TempDir dir;
+  auto table = MakeDiary(dir.File("diary.dbf"), 50, 2);
+  for (int count : {0, 1, 45, 120}) {
+    SCOPED_TRACE(std::to_string(count) + " tags");
+    std::vector<TagSpec> specs;
+    for (int i = 0; i < count; ++i) {
+      // Names that sort in another order than they were created in.
+      specs.push_back({"T" + std::to_string((i * 37) % 1000), i % 2 ? "EVENTO" : "FECHA"});
+    }
+    const std::string path = dir.File("tags" + std::to_string(count) + ".ind");
+    Status s = CdxFile::Create(path, table.get(), specs);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    std::unique_ptr<CdxFile> index;
+    s = CdxFile::Open(path, OpenMode::kExclusive, false, &table->fields(), &index);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    ASSERT_EQ(index->tag_count(), count);
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(index->tag(i)->name(), specs[i].name);
+      ASSERT_EQ(index->FindTag(specs[i].name), index->tag(i));
+    }
+    EXPECT_EQ(Check(table.get(), index.get()), std::vector<std::string>());
+    EXPECT_EQ(cdxtest::LostPages(path), 0);
+    if (count > 0) {
+      ASSERT_TRUE(index->Reindex(table.get()).ok());
+      EXPECT_EQ(index->tag(count - 1)->name(), specs[count - 1].name);
+      EXPECT_EQ(Check(table.get(), index.get()), std::vector<std::string>());
+      EXPECT_EQ(cdxtest::LostPages(path), 0);
+    }
+  }
+}
+
+TEST(CdxBuildTest, BadDefinitionsWriteNothing) {
+  jtest::TempDir dir;
+  auto table = cdxtest::MakeTable(dir.File("t.dbf"),
+                                  {cdxtest::Field("NAME", 'C', 10), cdxtest::Field("WIDE", 'C', 250),
+                                   cdxtest::Field("OK", 'L', 1)},
+                                  {{Value::Char("x")}});
+  struct Case {
+    const char* what;
+    std::vector<TagSpec> tags;
+  };
+  const Case cases[] = {
+      {"unknown field", {{"A", "NAME"}, {"B", "NOSUCH"}}},
+      {"unknown function", {{"A", "FROB(NAME)"}}},
+      {"syntax", {{"A", "NAME+"}}},
+      {"key longer than 240", {{"A", "WIDE"}}},
+      {"logical key", {{"A", "OK"}}},
+      {"same name twice", {{"Controlador1", "NAME"}, {"CONTROLADOR2", "NAME"}}},
+      {"name with a blank", {{"MY TAG", "NAME"}}},
+      {"empty name", {{"", "NAME"}}},
+      {"empty expression", {{"A", ""}}},
+      {"expression too long", {{"A", std::string(600, 'X')}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File(std::string("x") + std::to_string(&c - cases) + ".ind");
+    Status s = CdxFile::Create(path, table.get(), c.tags);
+    EXPECT_EQ(s.code(), Status::Code::kInvalidArgument) << s.ToString();
+    EXPECT_FALSE(std::ifstream(path).good()) << "file written";
+  }
+}
+
+TEST(CdxBuildTest, RecordUpdatesKeepEveryTagInStep) {
+  jtest::TempDir dir;
+  auto table = MakeDiary(dir.File("diary.dbf"), 500, 5);
+  ASSERT_TRUE(CdxFile::Create(dir.File("diary.ind"), table.get(), kDiaryTags).ok());
+  std::unique_ptr<CdxFile> index;
+  ASSERT_TRUE(CdxFile::Open(dir.File("diary.ind"), OpenMode::kExclusive, false, &table->fields(), &index).ok());
+  auto more = MakeDiary(dir.File("more.dbf"), 3000, 6);
+  std::mt19937 rng(9);
+  std::string rec, old;
+  for (uint32_t i = 1; i <= 3000; ++i) {
+    ASSERT_TRUE(more->ReadRecord(i, &rec).ok());
+    ASSERT_TRUE(index->BeginUpdate().ok());
+    if (i % 3 != 0) {
+      uint32_t recno = 0;
+      ASSERT_TRUE(table->Append(rec, &recno).ok());
+      Status s = index->UpdateRecordKeys(recno, "", rec);
+      ASSERT_TRUE(s.ok()) << s.ToString();
+    } else {
+      // Changes an existing record: some fields or none.
+      const uint32_t recno = 1 + rng() % table->record_count();
+      ASSERT_TRUE(table->ReadRecord(recno, &old).ok());
+      std::string changed = old;
+      const FieldDef& f = table->fields()[rng() % table->fields().size()];
+      changed.replace(f.offset, f.width, rec.substr(f.offset, f.width));
+      if (i % 7 == 0) changed[0] = '*';  // deleted records keep their keys
+      ASSERT_TRUE(table->WriteRecord(recno, changed).ok());
+      Status s = index->UpdateRecordKeys(recno, old, changed);
+      ASSERT_TRUE(s.ok()) << s.ToString();
+    }
+    ASSERT_TRUE(index->EndUpdate().ok());
+  }
+  EXPECT_EQ(Check(table.get(), index.get()), std::vector<std::string>());
+  for (int i = 0; i < index->tag_count(); ++i) {
+    EXPECT_EQ(cdxtest::WalkForward(index->tag(i)), cdxtest::ExpectedEntries(table.get(), index->tag(i)))
+        << index->tag(i)->name();
+  }
+  // Outside an update, changes are refused.
+  EXPECT_EQ(index->UpdateRecordKeys(1, "", rec).code(), Status::Code::kInvalidArgument);
+  EXPECT_EQ(index->tag(0)->Insert(std::string(15, 'x'), 1).code(), Status::Code::kInvalidArgument);
+}
+
+TEST(CdxBuildTest, CheckerFindsWrongEntriesAndReindexRepairsThem) {
+  jtest::TempDir dir;
+  auto table = MakeDiary(dir.File("diary.dbf"), 800, 3);
+  ASSERT_TRUE(CdxFile::Create(dir.File("diary.ind"), table.get(), kDiaryTags).ok());
+  std::unique_ptr<CdxFile> index;
+  ASSERT_TRUE(CdxFile::Open(dir.File("diary.ind"), OpenMode::kExclusive, false, &table->fields(), &index).ok());
+  CdxTag* fecha = index->tag(0);
+  CdxTag* dia = index->tag(3);
+  std::string rec;
+  ASSERT_TRUE(table->ReadRecord(10, &rec).ok());
+  ASSERT_TRUE(index->BeginUpdate().ok());
+  ASSERT_TRUE(fecha->Remove(fecha->KeyForRecord(rec), 10).ok());           // missing
+  ASSERT_TRUE(fecha->Insert(std::string(15, 'Z'), 10).ok());                // wrong key
+  ASSERT_TRUE(dia->Insert(dia->KeyForRecord(rec), 9999).ok());              // beyond the table
+  ASSERT_TRUE(index->EndUpdate().ok());
+  auto problems = Check(table.get(), index.get());
+  EXPECT_EQ(problems.size(), 2u);
+  std::string all;
+  for (const auto& p : problems) all += p + "\n";
+  EXPECT_NE(all.find("record 10"), std::string::npos) << all;
+  EXPECT_NE(all.find("9999"), std::string::npos) << all;
+
+  // Rebuilt in place: the same tag objects stay usable and the file is clean.
+  TagCursor cursor(fecha);
+  ASSERT_TRUE(cursor.Last().ok());
+  Status s = index->Reindex(table.get());
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_EQ(index->tag(0), fecha);
+  EXPECT_EQ(Check(table.get(), index.get()), std::vector<std::string>());
+  ASSERT_TRUE(cursor.Next().ok());
+  EXPECT_TRUE(cursor.eof());
+  EXPECT_EQ(cdxtest::WalkForward(fecha), cdxtest::ExpectedEntries(table.get(), fecha));
+  EXPECT_EQ(cdxtest::LostPages(dir.File("diary.ind")), 0);
+
+  // A shared open may not rebuild.
+  std::unique_ptr<CdxFile> shared;
+  ASSERT_TRUE(CdxFile::Open(dir.File("diary.ind"), OpenMode::kShared, false, &table->fields(), &shared).ok());
+  EXPECT_FALSE(shared->Reindex(table.get()).ok());
+}
+
+// Our own tags over copies of FoxPro tables give the key sequences FoxPro's files hold.
+TEST(CdxBuildTest, RebuiltFoxProTagsEqualTheOriginals) {
+  JTEST_REQUIRE_FOREIGN(foreign);
+  jtest::TempDir dir;
+  struct Case {
+    const char* table;
+    const char* index;
+    std::vector<TagSpec> tags;
+  };
+  const Case cases[] = {
+      {"TIPOVACU", "TIPOVACU", {{"CODIVACU", "CODIVACU"}, {"DESCVACU", "DESCVACU"}}},
+      {"TIPODIAG", "TIPODIAG", {{"CODIDIAG", "CODIDIAG"}, {"DESCDIAG", "DESCDIAG"}}},
+      {"RESULTAD", "RESULTAD", {{"MASCDIAG", "STR(CODIMASC)+DTOC(FECHRESU)+STR(CODIDIAG)+STR(CODITRAT)"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string dbf = dir.File(std::string(c.table) + ".DBF");
+    ASSERT_TRUE(jtest::CopyFile(foreign + "/foxpro2dos-vetgh/" + c.table + ".DBF", dbf));
+    std::unique_ptr<DbfTable> table;
+    ASSERT_TRUE(DbfTable::Open(dbf, OpenMode::kExclusive, false, &table).ok());
+    const std::string ours = dir.File(std::string(c.table) + ".ind");
+    ASSERT_TRUE(CdxFile::Create(ours, table.get(), c.tags).ok());
+    std::unique_ptr<CdxFile> mine, theirs;
+    ASSERT_TRUE(CdxFile::Open(ours, OpenMode::kExclusive, true, &table->fields(), &mine).ok());
+    ASSERT_TRUE(CdxFile::Open(foreign + "/foxpro2dos-vetgh/" + c.index + ".CDX", OpenMode::kShared, true,
+                              &table->fields(), &theirs)
+                    .ok());
+    for (const TagSpec& spec : c.tags) {
+      SCOPED_TRACE(spec.name);
+      CdxTag* a = mine->FindTag(spec.name);
+      CdxTag* b = theirs->FindTag(spec.name);
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(a->key_length(), b->key_length());
+      EXPECT_EQ(cdxtest::WalkForward(a), cdxtest::WalkForward(b));
+    }
+    EXPECT_EQ(Check(table.get(), mine.get()), std::vector<std::string>());
+  }
+}
+
+}  // namespace
+}  // namespace xb

@@ -1,0 +1,182 @@
+// Leaf and interior page encoding, checked against pages FoxPro wrote and against
+// hand-built pages, plus the key encodings of numbers and dates.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "cdx_test_util.h"
+#include "engine/cdx_file.h"
+#include "engine/cdx_page.h"
+#include "temp_dir.h"
+
+namespace xb::cdx {
+namespace {
+
+using cdxtest::Hex;
+using cdxtest::Unhex;
+
+TEST(CdxPageTest, FoxProLeavesReencodeByteForByte) {
+  JTEST_REQUIRE_FOREIGN(dir);
+  const std::string file = cdxtest::ReadAll(dir + "/foxpro2dos-vetgh/TIPOVACU.CDX");
+  ASSERT_EQ(file.size(), 4608u);
+  struct Case {
+    const char* what;
+    uint32_t offset;
+    uint16_t key_length;
+    uint8_t pad;
+    int keys;
+    std::string first_key;
+    uint32_t first_recno;
+  };
+  const Case cases[] = {
+      {"tag directory", 0x400, 10, kPadChar, 2, "CODIVACU  ", 0x600},
+      {"CODIVACU (numeric)", 0xA00, 8, kPadBinary, 32, std::string(1, '\x80') + std::string(7, '\0'),
+       32},
+      {"DESCVACU (character)", 0x1000, 20, kPadChar, 32, std::string(20, ' '), 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto* page = reinterpret_cast<const uint8_t*>(file.data() + c.offset);
+    Node node;
+    std::string why;
+    ASSERT_TRUE(DecodeNode(page, c.offset, c.key_length, c.pad, &node, &why)) << why;
+    ASSERT_EQ(node.count(), c.keys);
+    EXPECT_TRUE(node.leaf());
+    EXPECT_TRUE(node.root());
+    EXPECT_EQ(Hex(std::string(node.key(0))), Hex(c.first_key));
+    EXPECT_EQ(node.recnos[0], c.first_recno);
+
+    // Rebuilt from nothing but the keys, the page must come out as FoxPro wrote it.
+    Node fresh;
+    fresh.offset = c.offset;
+    fresh.attr = kAttrRoot | kAttrLeaf;
+    fresh.key_length = c.key_length;
+    for (int i = 0; i < node.count(); ++i) fresh.InsertEntry(i, node.key(i), node.recnos[i]);
+    uint8_t out[kPageSize];
+    ASSERT_TRUE(EncodeNode(fresh, c.pad, out));
+    EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(out), kPageSize)),
+              Hex(file.substr(c.offset, kPageSize)));
+  }
+}
+
+TEST(CdxPageTest, FoxProInteriorNodeDecodes) {
+  JTEST_REQUIRE_FOREIGN(dir);
+  const std::string file = cdxtest::ReadAll(dir + "/foxpro2dos-vetgh/TIPODIAG.CDX");
+  Node node;
+  std::string why;
+  ASSERT_TRUE(DecodeNode(reinterpret_cast<const uint8_t*>(file.data() + 0xA00), 0xA00, 8, kPadBinary,
+                         &node, &why))
+      << why;
+  EXPECT_FALSE(node.leaf());
+  const std::vector<std::pair<double, uint32_t>> seps = {
+      {207, 31}, {605, 248}, {741, 231}, {1010, 84}, {9999, 266}};
+  const std::vector<uint32_t> children = {0xE00, 0x3200, 0xC00, 0x3400, 0x1000};
+  ASSERT_EQ(node.count(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(DecodeNumericKey(node.key(i)), seps[i].first);
+    EXPECT_EQ(node.recnos[i], seps[i].second);
+    EXPECT_EQ(node.children[i], children[i]);
+  }
+}
+
+// Hand-built pages: the table of a constructed example with a date tag, a character
+// tag and its directory.
+TEST(CdxPageTest, ConstructedPagesEncodeAndDecode) {
+  struct Case {
+    const char* what;
+    uint16_t key_length;
+    uint8_t pad;
+    std::vector<std::pair<std::string, uint32_t>> entries;
+    std::string head;  // first bytes of the page
+    std::string tail;  // last bytes of the page
+  };
+  const std::string d13 = EncodeNumericKey(2460444);  // 2024-05-13
+  const std::string d17 = EncodeNumericKey(2460448);  // 2024-05-17
+  const Case cases[] = {
+      {"directory", 10, kPadChar, {{"ENTRYDATE ", 0x600}, {"TITLE     ", 0xC00}},
+       "03 00 02 00 ff ff ff ff ff ff ff ff d4 01 ff ff 00 00 0f 0f 10 04 04 03 00 06 10 00 0c 50",
+       "54 49 54 4c 45 45 4e 54 52 59 44 41 54 45"},
+      {"date tag", 8, kPadBinary, {{d13, 2}, {d17, 1}, {d17, 3}},
+       "03 00 03 00 ff ff ff ff ff ff ff ff da 01 ff ff 00 00 0f 0f 10 04 04 03 02 00 40 01 00 43 03 "
+       "00 44",
+       "90 c1 42 c5 8e"},
+      {"character tag", 12, kPadChar,
+       {{"Invoice     ", 3}, {"Meeting     ", 1}, {"Phone call  ", 2}},
+       "03 00 03 00 ff ff ff ff ff ff ff ff c7 01 ff ff 00 00 0f 0f 10 04 04 03 03 00 50 01 00 50 02 "
+       "00 20",
+       "50 68 6f 6e 65 20 63 61 6c 6c 4d 65 65 74 69 6e 67 49 6e 76 6f 69 63 65"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string expected(kPageSize, '\0');
+    const std::string head = Unhex(c.head), tail = Unhex(c.tail);
+    expected.replace(0, head.size(), head);
+    expected.replace(kPageSize - tail.size(), tail.size(), tail);
+
+    Node node;
+    node.attr = kAttrRoot | kAttrLeaf;
+    node.key_length = c.key_length;
+    for (const auto& [k, r] : c.entries) node.InsertEntry(node.count(), k, r);
+    uint8_t out[kPageSize];
+    ASSERT_TRUE(EncodeNode(node, c.pad, out));
+    EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(out), kPageSize)), Hex(expected));
+
+    Node back;
+    std::string why;
+    ASSERT_TRUE(DecodeNode(reinterpret_cast<const uint8_t*>(expected.data()), 0, c.key_length, c.pad,
+                           &back, &why))
+        << why;
+    ASSERT_EQ(back.count(), static_cast<int>(c.entries.size()));
+    for (int i = 0; i < back.count(); ++i) {
+      EXPECT_EQ(Hex(std::string(back.key(i))), Hex(c.entries[i].first));
+      EXPECT_EQ(back.recnos[i], c.entries[i].second);
+    }
+  }
+}
+
+TEST(CdxPageTest, LeafLayoutFollowsKeyLengthAndRecordNumbers) {
+  struct Case {
+    uint16_t key_length;
+    uint32_t max_recno;
+    int rb, b, n;
+  };
+  const Case cases[] = {
+      {8, 32, 16, 4, 3},     {20, 32, 14, 5, 3},   {28, 2000, 14, 5, 3}, {40, 2037, 12, 6, 3},
+      {60, 331, 12, 6, 3},   {2, 10, 12, 2, 2},    {107, 10, 18, 7, 4},  {8, 70000, 24, 4, 4},
+      {14, 1000000, 24, 4, 4}, {240, 5, 16, 8, 4}, {10, 0xC00, 16, 4, 3},
+  };
+  for (const Case& c : cases) {
+    const LeafLayout l = ChooseLeafLayout(c.key_length, c.max_recno);
+    EXPECT_EQ(l.rb, c.rb) << "L=" << c.key_length << " max " << c.max_recno;
+    EXPECT_EQ(l.b, c.b) << "L=" << c.key_length;
+    EXPECT_EQ(l.n, c.n) << "L=" << c.key_length << " max " << c.max_recno;
+  }
+}
+
+TEST(CdxPageTest, NumericKeysSortLikeNumbers) {
+  struct Case {
+    double value;
+    const char* key;
+  };
+  const Case cases[] = {
+      {0.0, "80 00 00 00 00 00 00 00"},     {-0.0, "80 00 00 00 00 00 00 00"},
+      {1.0, "bf f0 00 00 00 00 00 00"},     {10.0, "c0 24 00 00 00 00 00 00"},
+      {207.0, "c0 69 e0 00 00 00 00 00"},   {9999.0, "c0 c3 87 80 00 00 00 00"},
+      {-1.0, "40 0f ff ff ff ff ff ff"},    {-2.5, "3f fb ff ff ff ff ff ff"},
+      {2460448, "c1 42 c5 90 00 00 00 00"},  // 2024-05-17 as a day number
+      {2450269, "c1 42 b1 ae 80 00 00 00"},  // 1996-07-04
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Hex(EncodeNumericKey(c.value)), c.key) << c.value;
+    EXPECT_EQ(DecodeNumericKey(EncodeNumericKey(c.value)), c.value == 0 ? 0.0 : c.value);
+  }
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> dist(-1e6, 1e6);
+  for (int i = 0; i < 2000; ++i) {
+    const double a = dist(rng), b = i % 3 == 0 ? -a : dist(rng);
+    EXPECT_EQ(a < b, EncodeNumericKey(a) < EncodeNumericKey(b)) << a << " " << b;
+  }
+}
+
+}  // namespace
+}  // namespace xb::cdx

@@ -1,0 +1,283 @@
+// Several opens of one index: in this process and in seat processes. A reader must
+// see another seat's committed changes as soon as the change counter moves, never a
+// half-written state, and must serve repeated seeks from its cache.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "cdx_test_util.h"
+#include "engine/cdx_file.h"
+#include "engine/cdx_page.h"
+#include "engine/tools.h"
+#include "seat.h"
+#include "temp_dir.h"
+
+namespace xb {
+namespace {
+
+std::string Name(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "N%05d", i);
+  std::string s = buf;
+  s.resize(20, ' ');
+  return s;
+}
+
+// Levels of the first tag's tree, read straight from the file.
+int FirstTagDepth(const std::string& path) {
+  namespace cdx = xb::cdx;
+  const std::string d = cdxtest::ReadAll(path);
+  auto u8 = [&](uint32_t at) { return reinterpret_cast<const uint8_t*>(d.data() + at); };
+  cdx::Node dir;
+  std::string why;
+  const uint32_t dir_root = cdx::GetU32(u8(0));
+  if (!cdx::DecodeNode(u8(dir_root), dir_root, 10, ' ', &dir, &why)) return -1;
+  const uint32_t header = dir.recnos[0];
+  const uint16_t len = cdx::GetU16(u8(header + 12));
+  uint32_t at = cdx::GetU32(u8(header));
+  for (int depth = 1; depth < 40; ++depth) {
+    cdx::Node n;
+    if (!cdx::DecodeNode(u8(at), at, len, ' ', &n, &why)) return -1;
+    if (n.leaf()) return depth;
+    at = n.children[0];
+  }
+  return -1;
+}
+
+class CdxSharedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<std::vector<Value>> rows;
+    for (int i = 0; i < 3000; ++i) rows.push_back({Value::Char(Name(2 * i))});
+    table_ = cdxtest::MakeTable(dir_.File("s.dbf"), {cdxtest::Field("NAME", 'C', 20)}, rows,
+                                OpenMode::kShared);
+    ASSERT_TRUE(table_);
+    ASSERT_TRUE(CdxFile::Create(path(), table_.get(), {{"NAME", "NAME"}}).ok());
+  }
+  std::string path() const { return dir_.File("s.ind"); }
+  std::string MakeRow(uint32_t recno) {
+    std::string rec;
+    EXPECT_TRUE(table_->ReadRecord(recno, &rec).ok());
+    return rec;
+  }
+  std::unique_ptr<CdxFile> OpenShared() {
+    std::unique_ptr<CdxFile> f;
+    Status s = CdxFile::Open(path(), OpenMode::kShared, false, &table_->fields(), &f);
+    EXPECT_TRUE(s.ok()) << s.ToString();
+    return f;
+  }
+
+  jtest::TempDir dir_;
+  std::unique_ptr<DbfTable> table_;
+};
+
+TEST_F(CdxSharedTest, ReaderSeesAWritersChangeOnceTheCounterMoves) {
+  auto writer = OpenShared();
+  auto reader = OpenShared();
+  TagCursor c(reader->tag(0));
+  bool found = false;
+  ASSERT_TRUE(c.Seek(Name(200), &found).ok());
+  ASSERT_TRUE(found);
+  const uint32_t before = reader->change_counter();
+
+  // An update that changes nothing leaves the counter (and every cache) alone.
+  ASSERT_TRUE(writer->BeginUpdate().ok());
+  ASSERT_TRUE(writer->UpdateRecordKeys(5, MakeRow(5), MakeRow(5)).ok());
+  ASSERT_TRUE(writer->EndUpdate().ok());
+  EXPECT_EQ(reader->change_counter(), before);
+
+  ASSERT_TRUE(writer->BeginUpdate().ok());
+  EXPECT_TRUE(reader->BeginUpdate().IsLocked());  // one writer at a time
+  CdxTag* wt = writer->tag(0);
+  ASSERT_TRUE(wt->Insert(Name(201), 9001).ok());
+  ASSERT_TRUE(wt->Remove(Name(202), 102).ok());
+  ASSERT_TRUE(writer->EndUpdate().ok());
+
+  EXPECT_EQ(reader->change_counter(), before + 2);
+  ASSERT_TRUE(c.Next().ok());
+  EXPECT_EQ(c.key(), Name(201));
+  EXPECT_EQ(c.recno(), 9001u);
+  ASSERT_TRUE(c.Next().ok());
+  EXPECT_EQ(c.key(), Name(204));  // 202 is gone
+
+  // The cursor's own entry removed under it: it goes on from where the entry was.
+  ASSERT_TRUE(writer->BeginUpdate().ok());
+  ASSERT_TRUE(wt->Remove(Name(204), 103).ok());
+  ASSERT_TRUE(writer->EndUpdate().ok());
+  ASSERT_TRUE(c.Next().ok());
+  EXPECT_EQ(c.key(), Name(206));
+  ASSERT_TRUE(writer->BeginUpdate().ok());
+  ASSERT_TRUE(wt->Remove(Name(206), 104).ok());
+  ASSERT_TRUE(writer->EndUpdate().ok());
+  ASSERT_TRUE(c.Prev().ok());
+  EXPECT_EQ(c.key(), Name(201));
+
+  // After a second writer seat took its turn, the first one can write again.
+  ASSERT_TRUE(reader->BeginUpdate().ok());
+  ASSERT_TRUE(reader->tag(0)->Insert(Name(1), 9002).ok());
+  ASSERT_TRUE(reader->EndUpdate().ok());
+  TagCursor w(wt);
+  ASSERT_TRUE(w.First().ok());
+  EXPECT_EQ(w.key(), Name(0));
+  ASSERT_TRUE(w.Next().ok());
+  EXPECT_EQ(w.recno(), 9002u);
+}
+
+TEST_F(CdxSharedTest, CachedSeeksReadNoPagesAndColdOnesNoMoreThanTheDepth) {
+  const int depth = FirstTagDepth(path());
+  ASSERT_GE(depth, 2);
+  auto writer = OpenShared();
+  auto reader = OpenShared();
+  TagCursor c(reader->tag(0));
+  bool found = false;
+  const uint64_t opened = reader->pages_read();
+  ASSERT_TRUE(c.Seek(Name(1000), &found).ok());
+  EXPECT_EQ(reader->pages_read() - opened, static_cast<uint64_t>(depth));
+  for (int i = 0; i < 6000; ++i) ASSERT_TRUE(c.Seek(Name(i), &found).ok());  // all cached
+  uint64_t start = reader->pages_read();
+  for (int i = 0; i < 6000; i += 37) {
+    ASSERT_TRUE(c.Seek(Name(i), &found).ok());
+    EXPECT_EQ(found, i % 2 == 0);
+  }
+  EXPECT_EQ(reader->pages_read(), start);
+
+  // Another seat wrote: the cache is dropped, and each seek reads at most one path.
+  ASSERT_TRUE(writer->BeginUpdate().ok());
+  ASSERT_TRUE(writer->tag(0)->Insert(Name(3), 9000).ok());
+  ASSERT_TRUE(writer->EndUpdate().ok());
+  start = reader->pages_read();
+  ASSERT_TRUE(c.Seek(Name(3), &found).ok());
+  EXPECT_TRUE(found);
+  EXPECT_EQ(c.recno(), 9000u);
+  EXPECT_LE(reader->pages_read() - start, static_cast<uint64_t>(depth));
+  start = reader->pages_read();
+  ASSERT_TRUE(c.Seek(Name(3), &found).ok());
+  EXPECT_EQ(reader->pages_read(), start);
+
+  // A bounded cache still answers, reading one path per seek at most.
+  reader->set_cache_pages(2);
+  for (int i = 0; i < 6000; i += 101) {
+    start = reader->pages_read();
+    ASSERT_TRUE(c.Seek(Name(i), &found).ok());
+    EXPECT_LE(reader->pages_read() - start, static_cast<uint64_t>(depth));
+  }
+}
+
+TEST_F(CdxSharedTest, AFileBuiltAgainIsNotTakenForTheOneCached) {
+  auto reader = OpenShared();
+  const uint32_t before = reader->change_counter();
+  EXPECT_EQ(cdxtest::WalkForward(reader->tag(0)).size(), 3000u);
+  uint32_t recno = 0;
+  ASSERT_TRUE(table_->Append(cdxtest::MakeRecord(*table_, {Value::Char("A first")}), &recno).ok());
+  ASSERT_TRUE(CdxFile::Create(path(), table_.get(), {{"NAME", "NAME"}}).ok());
+  EXPECT_GT(reader->change_counter(), before);
+  TagCursor c(reader->tag(0));
+  ASSERT_TRUE(c.First().ok());
+  EXPECT_EQ(c.recno(), recno);
+}
+
+// Seat: inserts entries <letter>00000.. one update each, retrying while another seat
+// holds the update lock. Args: index path, count, letter.
+JTEST_SEAT(cdx_appender) {
+  std::unique_ptr<CdxFile> f;
+  if (!CdxFile::Open(args[0], OpenMode::kShared, false, nullptr, &f).ok()) return 2;
+  const int count = std::stoi(args[1]);
+  for (int i = 0; i < count; ++i) {
+    Status s;
+    while ((s = f->BeginUpdate()).IsLocked()) std::this_thread::yield();
+    if (!s.ok()) return 3;
+    // Scattered order, so that pages split all over the tree.
+    std::string key = args[2].substr(0, 1) + Name((i * 7919) % count).substr(1);
+    if (!f->tag(0)->Insert(key, 20000 + i).ok()) return 4;
+    if (!f->EndUpdate().ok()) return 5;
+  }
+  return 0;
+}
+
+// Seat: starts an update, changes entries and dies without ending it.
+JTEST_SEAT(cdx_dies_mid_update) {
+  std::unique_ptr<CdxFile> f;
+  if (!CdxFile::Open(args[0], OpenMode::kShared, false, nullptr, &f).ok()) return 2;
+  if (!f->BeginUpdate().ok()) return 3;
+  for (int i = 0; i < 50; ++i) {
+    if (!f->tag(0)->Insert("A dying write       ", 7 + i).ok()) return 4;
+  }
+  _exit(0);
+}
+
+TEST_F(CdxSharedTest, ReadersWalkConsistentlyWhileSeatsWrite) {
+  const char* count = std::getenv("JORNEL_CDX_STRESS") ? std::getenv("JORNEL_CDX_STRESS") : "150";
+  const pid_t a = jtest::StartSeat("cdx_appender", {path(), count, "W"});
+  const pid_t b = jtest::StartSeat("cdx_appender", {path(), count, "X"});
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  auto reader = OpenShared();
+  size_t last_count = 0;
+  int walks = 0;
+  int done = 0;
+  while (done < 2) {
+    // Every walk is strictly ordered; entries only ever grow in number.
+    auto entries = cdxtest::WalkForward(reader->tag(0));
+    for (size_t i = 1; i < entries.size(); ++i) ASSERT_LT(entries[i - 1], entries[i]) << i;
+    ASSERT_GE(entries.size(), last_count);
+    last_count = entries.size();
+    ++walks;
+    int status = 0;
+    for (pid_t p : {a, b}) {
+      if (p > 0 && waitpid(p, &status, WNOHANG) == p) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ++done;
+      }
+    }
+  }
+  const auto entries = cdxtest::WalkForward(reader->tag(0));
+  const long n = std::stol(count);
+  EXPECT_EQ(entries.size(), 3000u + 2 * n);
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const cdxtest::Entry& e) { return e.first[0] == 'W'; }),
+            n);
+  std::vector<std::string> problems;
+  ASSERT_TRUE(CheckIndex(nullptr, reader.get(), &problems).ok());
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_GT(walks, 0);
+  RecordProperty("walks", walks);
+}
+
+TEST_F(CdxSharedTest, AWriterThatDiedLeavesTheFileAsItWas) {
+  const uint32_t before = OpenShared()->change_counter();
+  const pid_t p = jtest::StartSeat("cdx_dies_mid_update", {path()});
+  ASSERT_EQ(jtest::WaitSeat(p), 0);
+  auto f = OpenShared();
+  EXPECT_EQ(f->change_counter(), before);
+  EXPECT_EQ(cdxtest::WalkForward(f->tag(0)).size(), 3000u);
+  // Its update lock went with it.
+  ASSERT_TRUE(f->BeginUpdate().ok());
+  ASSERT_TRUE(f->EndUpdate().ok());
+}
+
+// A counter left odd (by a writer that died while writing, or by another program)
+// holds up neither readers nor the next writer, which moves it on to even.
+TEST_F(CdxSharedTest, ACounterLeftOddIsNotAWriterAtWork) {
+  std::string bytes = cdxtest::ReadAll(path());
+  bytes.replace(8, 4, std::string("\x00\x00\x00\x11", 4));
+  cdxtest::WriteAll(path(), bytes);
+  auto f = OpenShared();
+  auto other = OpenShared();
+  EXPECT_EQ(f->change_counter(), 0x11u);
+  EXPECT_EQ(cdxtest::WalkForward(f->tag(0)).size(), 3000u);
+  TagCursor c(other->tag(0));
+  ASSERT_TRUE(c.Last().ok());
+  ASSERT_TRUE(f->BeginUpdate().ok());
+  ASSERT_TRUE(f->tag(0)->Insert(Name(99999), 1).ok());
+  ASSERT_TRUE(f->EndUpdate().ok());
+  EXPECT_EQ(f->change_counter(), 0x14u);
+  ASSERT_TRUE(c.Next().ok());
+  EXPECT_EQ(c.key(), Name(99999));
+  EXPECT_EQ(cdxtest::WalkForward(f->tag(0)).size(), 3001u);
+}
+
+}  // namespace
+}  // namespace xb
