@@ -1,0 +1,196 @@
+// A grid over a dataset that reads only the rows it paints, the way xBase browses do.
+//
+// The grid keeps no rows. It remembers three things: the record of the current row
+// (which is always the dataset's current record: the grid's cursor IS the dataset's),
+// the screen row it sits on, and the record of the top row. To paint, it steps back
+// with Skip from the current record to the top row (the remembered top record while
+// it is still within a screen above; otherwise as many rows as the current row's
+// place), then walks down with Skip(1) filling the rows, running each column's hooks
+// while the dataset stands on the row; afterwards the dataset is back on the current
+// record. Records another seat added or removed above the cursor thus move the
+// current row, not the top of the screen. Nothing is counted
+// and nothing is loaded beyond the rows in view, so a million records open as fast as
+// a hundred, and whatever another seat wrote shows at the next repaint.
+//
+// Moving: keys, clicks, the wheel and the scroll bar move the dataset with Skip and
+// keep the current row in view (past the bottom row the view scrolls by one).
+//   Up / Down               one record
+//   PgUp / PgDn             one screen; the current row keeps its place on the screen,
+//                           at an end of the order it goes to the first / last row
+//   Home / End              first / last row on the screen
+//   Ctrl+Home / Ctrl+End    top / bottom of the order (also Ctrl+PgUp / Ctrl+PgDn)
+//   Left / Right            scroll the columns when they are wider than the grid
+// Every key is first offered to the key handler, which may consume it.
+//
+// When the program moves the dataset itself (Seek, GoTo, a filter, a scope), it calls
+// Sync() (or RefreshAll()): a record already on the screen becomes current where it
+// is; any other becomes the top row, as xBase shows a record found by a seek.
+//
+// At Eof (a soft seek past the last key) the grid shows the last records of the order
+// with no current row; Up lands on the last record. An empty or closed dataset shows
+// the header only.
+//
+// The vertical scroll bar (0..1000) shows the dataset's RelativePosition(), estimated
+// from the index tree; dragging it calls GoRelative().
+//
+// Layout, in viewport pixels: the header row is HeaderHeight() (22) high, data rows
+// RowHeight() each below it; only whole rows are painted. Columns have fixed widths
+// set by the program; a horizontal scroll bar appears when they do not fit.
+//
+// The dataset is not owned: it must outlive the grid or be detached first with
+// SetDataset(nullptr).
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QList>
+#include <QPixmap>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "qt/browse_column.h"
+
+class QKeyEvent;
+class QPainter;
+
+namespace xb {
+class Dataset;
+}
+
+class TBrowse : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeaderHeight = 22;
+  static constexpr int kScrollRange = 1000;
+
+  explicit TBrowse(QWidget* parent = nullptr);
+  ~TBrowse() override;
+
+  void SetDataset(xb::Dataset* ds);
+  xb::Dataset* dataset() const { return ds_; }
+
+  // --- Columns (owned by the grid) ---
+  TBrowseColumn* AddColumn(const QString& header, int width,
+                           Qt::Alignment alignment = Qt::AlignLeft);
+  int ColumnCount() const { return static_cast<int>(columns_.size()); }
+  TBrowseColumn* Column(int i) const;
+  // Sum of the widths of the visible columns.
+  int ColumnsWidth() const;
+  // Called by the columns when their layout changes.
+  void ColumnsChanged();
+
+  // 16 x 16 images; a cell's image n is images[n - 1].
+  void SetImages(const QList<QPixmap>& images);
+  const QList<QPixmap>& images() const { return images_; }
+
+  // Every other row is painted in the palette's AlternateBase (set by the grid to the
+  // forms' tint, see the constructor); the current row never is.
+  void SetAlternatingRowColors(bool on);
+  bool alternating_row_colors() const { return alternate_; }
+
+  // Offered every key before the grid; true consumes it.
+  void SetKeyHandler(std::function<bool(QKeyEvent*)> handler) { key_handler_ = std::move(handler); }
+
+  // --- Geometry ---
+  int HeaderHeight() const { return kHeaderHeight; }
+  int RowHeight() const;
+  // Whole data rows that fit in the viewport.
+  int RowCapacity() const;
+  // The data row at a viewport point among the rows last painted; -1 on the header or
+  // below the last row.
+  int RowAt(const QPoint& viewport_pos) const;
+  // The current row's place on the screen as last laid out; -1 when there is none
+  // (empty view, or the dataset at Eof).
+  int CurrentRow() const;
+
+  // --- What the grid paints ---
+  // Lays the rows out and runs the hooks exactly as painting does, now.
+  std::vector<TBrowseRow> Rows();
+  // One cell of Rows(); a default cell (painted false) when out of range.
+  TBrowseCell CellInfo(int row, int column);
+
+  // --- Moving (what the keys do) ---
+  void Up();
+  void Down();
+  void PageUp();
+  void PageDown();
+  void GoTop();
+  void GoBottom();
+  void GoPageTop();
+  void GoPageBottom();
+  // Makes screen row `row` current by skipping from the current record.
+  void GoRow(int row);
+
+ public slots:
+  // Re-reads the current record and repaints. When the current record can no longer
+  // be shown (deleted, or outside the filter or scope), the nearest row on the screen
+  // that still can becomes current.
+  void Refresh();
+  // The program moved the dataset: places the view around its record and repaints.
+  void Sync();
+  // Sync() and Refresh() together: after a seek, a filter or a scope change.
+  void RefreshAll();
+  // The dataset's record becomes the top row (a record just added, shown first).
+  void SetCurrentAsTop();
+
+ signals:
+  void DoubleClicked(int row);
+  // The right button went down on a data row, which is now current.
+  void RightButtonDown(int row, const QPoint& viewport_pos);
+  // The right button was released (or the menu key pressed): row is -1 over the
+  // header or the empty part of the grid.
+  void ContextMenu(const QPoint& global_pos, const QPoint& viewport_pos, int row);
+  // The dataset's current record changed through the grid.
+  void CurrentChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  bool Ready() const;
+  // After a move: keeps the scroll bar, repaints, and tells when the current record
+  // is another than `before`.
+  void Moved(uint32_t before);
+  // Brings the remembered current record in line with the dataset.
+  void Place();
+  void Move(long n);
+  // Skips n records from where Place() put the cursor.
+  void Step(long n, uint32_t before);
+  // True when the record is one the dataset shows (not deleted, within filter and
+  // scope); the dataset is left on it when so.
+  bool CanShow(uint32_t recno);
+  // The current record cannot be shown: take the nearest row on the screen that can.
+  void LeaveHidden(uint32_t hidden);
+
+  TBrowseCell BlankCell(int row, int column, bool current) const;
+  TBrowseRow EvaluateRow(int row, bool current);
+
+  void UpdateVerticalBar();
+  void UpdateHorizontalBar();
+  void VerticalAction(int action);
+
+  void PaintHeader(QPainter& p);
+  void PaintRow(QPainter& p, const TBrowseRow& row, int index);
+
+  xb::Dataset* ds_ = nullptr;
+  std::vector<std::unique_ptr<TBrowseColumn>> columns_;
+  QList<QPixmap> images_;
+  bool alternate_ = true;
+  std::function<bool(QKeyEvent*)> key_handler_;
+
+  uint32_t cur_recno_ = 0;  // 0: none (empty, or Eof)
+  int cur_row_ = 0;         // at Eof: the phantom row below the last one shown
+  uint32_t top_recno_ = 0;  // 0: no top to keep
+  std::vector<uint32_t> shown_;  // records of the rows last laid out, top first
+  int wheel_rest_ = 0;
+};
