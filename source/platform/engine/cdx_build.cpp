@@ -370,6 +370,28 @@ Status WriteIndexFile(port::File* file, std::vector<BuildTag>& tags, uint32_t co
   return Status::Ok();
 }
 
+// Pages past the new end of a file rebuilt in place go on the free-page list (first
+// to be taken, in file order) instead of being cut off: a seat that has the file open
+// may be reading it through a view, and a view must never reach past the file's end.
+Status FreeTail(port::File* file, uint64_t from, uint64_t to) {
+  uint8_t b[4];
+  XB_RETURN_IF_ERROR(file->Read(cdx::kHeaderFreeListOffset, 4, b));
+  uint32_t after = cdx::GetU32(b);
+  if (after == cdx::kNoPage) after = 0;
+  constexpr uint64_t kChunk = 2048 * cdx::kPageSize;
+  std::vector<uint8_t> chunk;
+  for (uint64_t at = from; at < to; at += chunk.size()) {
+    chunk.assign(std::min(kChunk, to - at), 0);
+    for (uint64_t p = 0; p < chunk.size(); p += cdx::kPageSize) {
+      const uint64_t next = at + p + cdx::kPageSize;
+      cdx::PutU32(&chunk[p], next < to ? static_cast<uint32_t>(next) : after);
+    }
+    XB_RETURN_IF_ERROR(file->Write(at, chunk.data(), chunk.size()));
+  }
+  cdx::PutU32(b, static_cast<uint32_t>(from));
+  return file->Write(cdx::kHeaderFreeListOffset, b, 4);
+}
+
 Status BuildKeys(DbfTable* table, std::vector<BuildTag>& tags, const ProgressFn& progress) {
   XB_RETURN_IF_ERROR(CollectKeys(table, tags, progress));
   SortAll(tags);
@@ -403,8 +425,7 @@ Status CdxFile::Create(const std::string& path, DbfTable* table, const std::vect
   XB_RETURN_IF_ERROR(BuildKeys(table, tags, progress));
   // A file replaced in place continues its counter, so that no seat that still has
   // it open can take the new pages for the ones it cached. It is rewritten over the
-  // old bytes and cut to its new length only at the end, never emptied first: seats
-  // that have it open read its header through a view, which must stay inside the file.
+  // old bytes, never emptied or cut (see FreeTail), unless it was no index at all.
   std::unique_ptr<port::File> file;
   uint32_t counter = 0;
   uint64_t old_size = 0;
@@ -419,8 +440,11 @@ Status CdxFile::Create(const std::string& path, DbfTable* table, const std::vect
   }
   uint64_t size = 0;
   XB_RETURN_IF_ERROR(WriteIndexFile(file.get(), tags, counter, &size));
-  if (old_size > size) XB_RETURN_IF_ERROR(file->Truncate(size));
-  return Status::Ok();
+  if (old_size <= size) return Status::Ok();
+  if (old_size % cdx::kPageSize != 0 || old_size < cdx::kHeaderSize + cdx::kPageSize) {
+    return file->Truncate(size);  // nobody can have had it open as an index
+  }
+  return FreeTail(file.get(), size, old_size);
 }
 
 Status CdxFile::Reindex(DbfTable* table, const ProgressFn& progress) {
@@ -452,6 +476,9 @@ Status CdxFile::Reindex(DbfTable* table, const ProgressFn& progress) {
   XB_RETURN_IF_ERROR(BuildKeys(table, tags, progress));
   // Counter moves on (and stays even) so that anything cached on the old pages goes.
   const uint32_t counter = (f.counter_ | 1u) + 1u;
+  // Cutting the file needs it unmapped (Windows refuses otherwise); the next read maps
+  // it again.
+  f.DropView();
   uint64_t size = 0;
   XB_RETURN_IF_ERROR(WriteIndexFile(f.file_.get(), tags, counter, &size));
   XB_RETURN_IF_ERROR(f.file_->Truncate(size));

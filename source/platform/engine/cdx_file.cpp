@@ -49,7 +49,7 @@ Status CdxFileImpl::LoadStructure() {
   }
   uint8_t header[cdx::kHeaderSize];
   ++io_reads_;
-  XB_RETURN_IF_ERROR(file_->Read(0, cdx::kHeaderSize, header));
+  XB_RETURN_IF_ERROR(ReadBytes(0, cdx::kHeaderSize, header));
   cdx::IndexHeader h;
   std::string why;
   if (!cdx::ParseIndexHeader(header, &h, &why)) {
@@ -104,7 +104,7 @@ Status CdxFileImpl::LoadStructure() {
     }
     uint8_t th[cdx::kHeaderSize];
     ++io_reads_;
-    XB_RETURN_IF_ERROR(file_->Read(e.header, cdx::kHeaderSize, th));
+    XB_RETURN_IF_ERROR(ReadBytes(e.header, cdx::kHeaderSize, th));
     cdx::IndexHeader& tag_header = headers[i];
     if (!cdx::ParseIndexHeader(th, &tag_header, &why)) {
       return Status::Corruption("index " + path_ + ": tag " + e.name + ": " + why);
@@ -226,12 +226,8 @@ Status CdxFile::Open(const std::string& path, OpenMode mode, bool read_only,
   XB_RETURN_IF_ERROR(port::File::Open(
       path, read_only ? port::Access::kReadOnly : port::Access::kReadWrite, &impl->file_));
   impl->path_ = impl->file_->path();
-  // The header stays in every index file (rewriting one keeps its length at least),
-  // so a view of it is safe to read the change counter from for as long as it is open.
-  uint64_t size = 0;
-  XB_RETURN_IF_ERROR(impl->file_->Size(&size));
-  if (size >= cdx::kHeaderSize) impl->file_->MapShared(cdx::kHeaderSize, cdx::kHeaderSize);
   CdxFileImpl* f = impl.get();
+  f->GrowView(cdx::kHeaderSize);
   XB_RETURN_IF_ERROR(f->ReadOp([f] { return f->LoadStructure(); }));
   if (fields != nullptr) XB_RETURN_IF_ERROR(impl->CompileTags(*fields));
   out->reset(new CdxFile(std::move(impl)));

@@ -99,6 +99,14 @@ class CdxFileImpl {
   bool checks_counter() const { return mode_ == OpenMode::kShared && !writing_; }
 
   // ---- page I/O (cdx_io.cpp)
+  // Bytes of the file as they are now: copied out of the view where it covers them,
+  // read otherwise. Either way they are read at that moment, never kept.
+  Status ReadBytes(uint64_t offset, size_t n, void* buf);
+  // Looks at the file's size (mapping it again when it grew well past the view) so
+  // that bytes up to `end` may be copied from the view; false when they may not.
+  bool GrowView(uint64_t end);
+  // Forgets the view (before the file is cut: only an exclusive rebuild does that).
+  void DropView();
   Status ReadNode(const TreeState& t, uint32_t offset, NodeRef* out);
   Status RootOf(TreeState& t, uint32_t* root);
   Status WriteNode(const TreeState& t, const cdx::Node& node);
@@ -142,7 +150,15 @@ class CdxFileImpl {
   std::unique_ptr<port::File> file_;
   OpenMode mode_ = OpenMode::kShared;
   bool read_only_ = false;
-  uint64_t file_size_ = 0;
+  uint64_t file_size_ = 0;     // pages up to here exist or are claimed by this update
+  // The view of the file (see port::File::MapShared): touched only below viewable_,
+  // bytes the file was seen to hold. Index files never get shorter while they may be
+  // open elsewhere (rebuilt in place, a file keeps its length; only an exclusive
+  // rebuild cuts it), so those bytes stay readable.
+  uint64_t seen_size_ = 0;
+  uint64_t viewable_ = 0;
+  uint64_t mapped_ = 0;        // file bytes covered when the view was last made
+  bool view_refused_ = false;
   TreeState directory_;
   std::vector<std::unique_ptr<TagState>> tags_;
 

@@ -12,11 +12,13 @@ using cdx::Hex;
 
 // ---------------------------------------------------------------- counter
 
-// Read through the view of the file header where there is one: it is the page cache
-// every seat writes through, so it is as current as a read, without a system call.
+// Read through the view where there is one: it is the page cache every seat writes
+// through, so it is as current as a read, without a system call. The load is ordered
+// after every byte copied from the view before it, as the second look of the
+// protocol needs.
 Status CdxFileImpl::ReadCounter(uint32_t* value) {
   uint8_t b[4];
-  if (file_->view_length() >= cdx::kHeaderCounterOffset + 4) {
+  if (viewable_ >= cdx::kHeaderCounterOffset + 4) {
     port::LoadViewWord(file_->view() + cdx::kHeaderCounterOffset, b);
   } else {
     XB_RETURN_IF_ERROR(file_->Read(cdx::kHeaderCounterOffset, 4, b));
@@ -31,7 +33,10 @@ void CdxFileImpl::DropCache() {
   ++epoch_;
   // Another seat may have grown the file.
   uint64_t size = 0;
-  if (file_->Size(&size).ok()) file_size_ = size;
+  if (file_->Size(&size).ok()) {
+    file_size_ = size;
+    seen_size_ = std::max(seen_size_, size);
+  }
 }
 
 Status CdxFileImpl::BeginRead() {
@@ -86,6 +91,52 @@ void CdxFileImpl::EndRead() {
 
 // ---------------------------------------------------------------- page I/O
 
+namespace {
+
+// A view is made again only when the file has grown by this much (or an eighth) past
+// what it covered; until then pages past it are read.
+constexpr uint64_t kViewStep = 1u << 20;
+// Index files stay below the lock byte.
+constexpr uint64_t kViewLimit = 0x7FFFFE00ull;
+
+}  // namespace
+
+bool CdxFileImpl::GrowView(uint64_t end) {
+  if (view_refused_) return false;
+  if (end > seen_size_) {
+    uint64_t size = 0;
+    if (!file_->Size(&size).ok()) return false;
+    seen_size_ = std::max(seen_size_, size);
+    if (end > seen_size_) return false;
+  }
+  if (end > file_->view_length()) {
+    if (file_->view() != nullptr && seen_size_ < mapped_ + std::max(kViewStep, mapped_ / 8)) {
+      return false;
+    }
+    const uint64_t room = std::min(seen_size_ + std::max(kViewStep, seen_size_ / 2), kViewLimit);
+    if (!file_->MapShared(seen_size_, std::max(room, seen_size_)).ok()) {
+      view_refused_ = file_->view() == nullptr;
+      return false;
+    }
+    mapped_ = seen_size_;
+  }
+  viewable_ = std::min(seen_size_, file_->view_length());
+  return end <= viewable_;
+}
+
+void CdxFileImpl::DropView() {
+  file_->Unmap();
+  seen_size_ = viewable_ = mapped_ = 0;
+}
+
+Status CdxFileImpl::ReadBytes(uint64_t offset, size_t n, void* buf) {
+  if (offset + n <= viewable_ || GrowView(offset + n)) {
+    std::memcpy(buf, file_->view() + offset, n);
+    return Status::Ok();
+  }
+  return ReadBytes(offset, n, buf);
+}
+
 bool CdxFileImpl::ValidPageOffset(uint32_t offset) {
   if (offset % cdx::kPageSize != 0 || offset < cdx::kHeaderSize) return false;
   if (uint64_t{offset} + cdx::kPageSize <= file_size_) return true;
@@ -112,7 +163,7 @@ Status CdxFileImpl::ReadNode(const TreeState& t, uint32_t offset, NodeRef* out) 
     std::memcpy(buf, staged->second.data(), cdx::kPageSize);
   } else {
     ++io_reads_;
-    XB_RETURN_IF_ERROR(file_->Read(offset, cdx::kPageSize, buf));
+    XB_RETURN_IF_ERROR(ReadBytes(offset, cdx::kPageSize, buf));
     ++pages_read_;
   }
   auto node = std::make_shared<cdx::Node>();
@@ -129,7 +180,7 @@ Status CdxFileImpl::RootOf(TreeState& t, uint32_t* root) {
   if (t.root_gen != cache_gen_) {
     uint8_t b[4];
     ++io_reads_;
-    XB_RETURN_IF_ERROR(file_->Read(t.header_offset, 4, b));
+    XB_RETURN_IF_ERROR(ReadBytes(t.header_offset, 4, b));
     t.root = cdx::GetU32(b);
     t.root_gen = cache_gen_;
   }
@@ -174,17 +225,22 @@ Status CdxFileImpl::FlushStaged() {
   XB_RETURN_IF_ERROR(MarkChanging());
   std::vector<uint8_t> run;
   uint32_t run_start = 0;
+  auto write_run = [&] {
+    Status w = file_->Write(run_start, run.data(), run.size());
+    // What this seat wrote is in the file: the view may show it without a look at the size.
+    if (w.ok()) seen_size_ = std::max<uint64_t>(seen_size_, run_start + run.size());
+    run.clear();
+    return w;
+  };
   Status s;
   for (auto it = staged_.begin(); it != staged_.end() && s.ok(); ++it) {
-    if (!run.empty() && it->first != run_start + run.size()) {
-      s = file_->Write(run_start, run.data(), run.size());
-      run.clear();
-    }
+    if (!run.empty() && it->first != run_start + run.size()) s = write_run();
     if (run.empty()) run_start = it->first;
     run.insert(run.end(), it->second.begin(), it->second.end());
   }
-  if (s.ok() && !run.empty()) s = file_->Write(run_start, run.data(), run.size());
+  if (s.ok() && !run.empty()) s = write_run();
   staged_.clear();
+  viewable_ = std::min(seen_size_, file_->view_length());
   return s;
 }
 
@@ -195,7 +251,7 @@ Status CdxFileImpl::ReadRaw(uint32_t offset, size_t n, uint8_t* buf) {
     std::memcpy(buf, it->second.data() + (offset - page), n);
     return Status::Ok();
   }
-  return file_->Read(offset, n, buf);
+  return ReadBytes(offset, n, buf);
 }
 
 Status CdxFileImpl::WriteNode(const TreeState& t, const cdx::Node& node) {
@@ -226,7 +282,7 @@ Status CdxFileImpl::SetRoot(TreeState& t, uint32_t root) {
 Status CdxFileImpl::FreeListHead(uint32_t* head) {
   if (free_head_gen_ != cache_gen_) {
     uint8_t b[4];
-    XB_RETURN_IF_ERROR(file_->Read(cdx::kHeaderFreeListOffset, 4, b));
+    XB_RETURN_IF_ERROR(ReadBytes(cdx::kHeaderFreeListOffset, 4, b));
     free_head_ = cdx::GetU32(b);
     free_head_gen_ = cache_gen_;
   }

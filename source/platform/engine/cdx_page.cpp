@@ -227,12 +227,21 @@ bool DecodeNode(const uint8_t* page, uint32_t offset, uint16_t key_length, uint8
   out->keys.resize(n * L);
   out->recnos.resize(n);
   const uint32_t entries_end = kLeafHeaderSize + static_cast<uint32_t>(n * nb);
+  // Read on every cache miss: kept tight, on raw bytes. An entry is read as one
+  // 8-byte little-endian word where the page has 8 bytes left, masked to its width.
+  const uint64_t entry_mask = nb >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * nb)) - 1;
   uint32_t pos = kPageSize;
-  char* prev = nullptr;
+  char* keys = out->keys.data();
+  const char* prev = nullptr;
   const uint8_t* e = page + kLeafHeaderSize;
   for (int i = 0; i < n; ++i, e += nb) {
     uint64_t v = 0;
-    for (int k = nb - 1; k >= 0; --k) v = (v << 8) | e[k];
+    if (e + 8 <= page + kPageSize) {
+      for (int k = 7; k >= 0; --k) v = (v << 8) | e[k];
+      v &= entry_mask;
+    } else {
+      for (int k = nb - 1; k >= 0; --k) v = (v << 8) | e[k];
+    }
     const uint32_t d = static_cast<uint32_t>(v >> rb) & dup_mask;
     const uint32_t t = static_cast<uint32_t>(v >> (rb + b)) & trail_mask;
     if (d + t > L || (i == 0 && d != 0)) {
@@ -246,10 +255,10 @@ bool DecodeNode(const uint8_t* page, uint32_t offset, uint16_t key_length, uint8
       return false;
     }
     pos -= len;
-    char* k = &out->keys[i * L];
+    char* k = keys + i * L;
     if (d > 0) std::memcpy(k, prev, d);
     std::memcpy(k + d, page + pos, len);
-    std::memset(k + d + len, pad, t);
+    if (t > 0) std::memset(k + d + len, pad, t);
     out->recnos[i] = static_cast<uint32_t>(v) & rec_mask;
     prev = k;
   }
@@ -302,18 +311,27 @@ bool EncodeNode(const Node& node, uint8_t pad, uint8_t* page) {
   page[21] = page[22] = static_cast<uint8_t>(l.b);
   page[23] = static_cast<uint8_t>(l.n);
 
-  uint32_t pos = kPageSize;
-  std::string_view prev;
+  // Every leaf change encodes its whole page, so this loop is kept tight: the same
+  // rules as TrailingPad and StoredBytes, on raw bytes.
+  const int len = static_cast<int>(L);
+  const uint8_t* keys = reinterpret_cast<const uint8_t*>(node.keys.data());
+  const uint8_t* prev = nullptr;
   int prev_trail = 0;
+  uint32_t pos = kPageSize;
   uint8_t* e = page + kLeafHeaderSize;
   for (int i = 0; i < n; ++i, e += l.n) {
-    std::string_view k = node.key(i);
-    const int t = TrailingPad(k, pad);
-    const int stored = StoredBytes(k, prev, prev_trail, t);
-    const int d = static_cast<int>(L) - stored - t;
-    if (pos < entries_end + static_cast<uint32_t>(stored)) return false;
-    pos -= static_cast<uint32_t>(stored);
-    std::memcpy(page + pos, k.data() + d, static_cast<size_t>(stored));
+    const uint8_t* k = keys + static_cast<size_t>(i) * L;
+    int t = 0;
+    while (t < len && k[len - 1 - t] == pad) ++t;
+    int d = 0;
+    if (prev != nullptr) {
+      const int limit = len - std::max(prev_trail, t);
+      while (d < limit && k[d] == prev[d]) ++d;
+    }
+    const uint32_t stored = static_cast<uint32_t>(len - d - t);
+    if (pos < entries_end + stored) return false;
+    pos -= stored;
+    std::memcpy(page + pos, k + d, stored);
     const uint64_t v = uint64_t{node.recnos[i]} | uint64_t(d) << l.rb | uint64_t(t) << (l.rb + l.b);
     for (int b = 0; b < l.n; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
     prev = k;

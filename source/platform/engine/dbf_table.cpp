@@ -1,6 +1,9 @@
 // Opening a table, reading and writing its records, and its locks.
 #include "engine/dbf_table.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/dbf_header.h"
 #include "engine/dbf_table_impl.h"
 #include "engine/lock_offsets.h"
@@ -38,13 +41,12 @@ class HeaderLock {
   bool held_ = false;
 };
 
-Status ReadHeaderCount(const port::File& file, uint32_t* count) {
-  uint8_t b[4];
-  XB_RETURN_IF_ERROR(file.Read(4, 4, b));
-  *count = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
-  return Status::Ok();
-}
+// A view is made again only when the file has grown by this much (or an eighth) past
+// what it covered: where views cannot reach past the end of the file (Windows), new
+// records are read until then rather than mapped one by one.
+constexpr uint64_t kViewStep = 1u << 20;
+// Records never reach the lock bytes (see lock_offsets.h), nor does a view.
+constexpr uint64_t kViewLimit = locks::kHeaderLock;
 
 Status WithPath(const std::string& path, const Status& s) {
   if (s.IsCorruption()) return Status::Corruption(path + ": " + s.message());
@@ -79,6 +81,41 @@ Status CheckRecno(DbfTable* table, uint32_t recno) {
 
 }  // namespace
 
+Status DbfTable::Impl::ReadCount(uint32_t* count) {
+  uint8_t b[4];
+  if (const uint8_t* p = View(4, 4)) {
+    port::LoadViewWord(p, b);
+  } else {
+    XB_RETURN_IF_ERROR(file->Read(4, 4, b));
+  }
+  *count = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+  return Status::Ok();
+}
+
+bool DbfTable::Impl::GrowView(uint64_t end) {
+  if (view_refused) return false;
+  if (end > held) {
+    uint64_t size = 0;
+    if (!file->Size(&size).ok()) return false;
+    // Only bytes of records the header counts and the file holds: never junk after
+    // them, which another seat's append may cut.
+    held = std::max(held, std::min(size, RecordOffset(info.record_count + 1)));
+    if (end > held) return false;
+  }
+  if (end > file->view_length()) {
+    if (file->view() != nullptr && held < mapped + std::max(kViewStep, mapped / 8)) return false;
+    const uint64_t room = std::min(held + std::max(kViewStep, held / 2), kViewLimit);
+    if (!file->MapShared(held, std::max(room, held)).ok()) {
+      view_refused = file->view() == nullptr;
+      return false;
+    }
+    mapped = held;
+  }
+  viewable = std::min(held, file->view_length());
+  return end <= viewable;
+}
+
 DbfTable::DbfTable(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 DbfTable::~DbfTable() = default;
 
@@ -97,24 +134,31 @@ Status DbfTable::Open(const std::string& path, OpenMode mode, bool read_only,
   }
   XB_RETURN_IF_ERROR(TakeOpenModeLock(file.get(), mode));
 
-  uint64_t size = 0;
-  XB_RETURN_IF_ERROR(file->Size(&size));
-  std::string head(size < 32 ? size : 32, '\0');
-  XB_RETURN_IF_ERROR(file->Read(0, head.size(), head.data()));
+  // The header before the size: a seat appends the record before it counts it, so
+  // the file is then known to hold every record the header counts (the other way
+  // round, an append in between made a sound table look cut short).
+  std::string head(32, '\0');
+  size_t got = 0;
+  XB_RETURN_IF_ERROR(file->ReadUpTo(0, head.size(), head.data(), &got));
+  head.resize(got);
   if (head.size() == 32) {
     const uint16_t header_len =
         static_cast<uint16_t>(static_cast<uint8_t>(head[8]) | static_cast<uint8_t>(head[9]) << 8);
-    if (header_len > 32 && header_len <= size) {
+    if (header_len > 32) {
       head.resize(header_len);
-      XB_RETURN_IF_ERROR(file->Read(0, header_len, head.data()));
+      XB_RETURN_IF_ERROR(file->ReadUpTo(0, header_len, head.data(), &got));
+      head.resize(got);
     }
   }
+  uint64_t size = 0;
+  XB_RETURN_IF_ERROR(file->Size(&size));
   auto impl = std::make_unique<Impl>();
   XB_RETURN_IF_ERROR(WithPath(file->path(), ParseDbfHeader(head, size, &impl->info,
                                                            &impl->fields)));
   impl->file = std::move(file);
   impl->mode = mode;
   impl->read_only = read_only;
+  impl->GrowView(impl->info.header_length);
   out->reset(new DbfTable(std::move(impl)));
   return Status::Ok();
 }
@@ -135,14 +179,18 @@ int DbfTable::FieldIndex(const std::string& name) const {
   return -1;
 }
 
-Status DbfTable::RefreshCount() {
-  return ReadHeaderCount(*impl_->file, &impl_->info.record_count);
-}
+Status DbfTable::RefreshCount() { return impl_->ReadCount(&impl_->info.record_count); }
 
 Status DbfTable::ReadRecord(uint32_t recno, std::string* rec) {
   XB_RETURN_IF_ERROR(CheckRecno(this, recno));
-  rec->resize(impl_->info.record_length);
-  return impl_->file->Read(impl_->RecordOffset(recno), rec->size(), rec->data());
+  const uint16_t len = impl_->info.record_length;
+  rec->resize(len);
+  const uint64_t at = impl_->RecordOffset(recno);
+  if (const uint8_t* p = impl_->View(at, len)) {
+    std::memcpy(rec->data(), p, len);
+    return Status::Ok();
+  }
+  return impl_->file->Read(at, len, rec->data());
 }
 
 Status DbfTable::WriteRecord(uint32_t recno, const std::string& rec) {
@@ -190,7 +238,7 @@ Status DbfTable::Append(const std::string& rec, uint32_t* recno) {
   XB_RETURN_IF_ERROR(header_lock.Acquire("append a record"));
 
   uint32_t count = 0;
-  XB_RETURN_IF_ERROR(ReadHeaderCount(*file, &count));
+  XB_RETURN_IF_ERROR(impl_->ReadCount(&count));
   const uint32_t new_count = count + 1;
   const uint64_t end = impl_->RecordOffset(new_count) + rec_len;
   // Records must stay below the lock bytes: on Windows those locks are mandatory and
@@ -206,9 +254,18 @@ Status DbfTable::Append(const std::string& rec, uint32_t* recno) {
   const std::string head = DbfDateAndCountBytes(y, m, d, new_count);
   XB_RETURN_IF_ERROR(file->Write(1, head.data(), head.size()));
   // Junk after the end mark (left by other writers) goes, so the file ends at 0x1A.
-  uint64_t size = 0;
-  XB_RETURN_IF_ERROR(file->Size(&size));
-  if (size > end + 1) XB_RETURN_IF_ERROR(file->Truncate(end + 1));
+  // When the count is the one this open wrote last, the file ended at its own mark
+  // and nobody appended since (a seat that died mid-append left at most the record
+  // and mark just written over), so there is nothing to look for.
+  if (impl_->appended_count == 0 || count != impl_->appended_count) {
+    uint64_t size = 0;
+    XB_RETURN_IF_ERROR(file->Size(&size));
+    if (size > end + 1) XB_RETURN_IF_ERROR(file->Truncate(end + 1));
+  }
+  impl_->appended_count = new_count;
+  // The new record is in the file: the view may show it without looking at the size.
+  impl_->held = std::max(impl_->held, impl_->RecordOffset(new_count + 1));
+  impl_->viewable = std::min(impl_->held, file->view_length());
 
   impl_->info.record_count = new_count;
   impl_->info.year = y;

@@ -17,10 +17,32 @@ struct DbfTable::Impl {
   DbfHeaderInfo info;  // record_count is the last count read from the header
   std::vector<FieldDef> fields;
   std::set<uint32_t> locked;  // record locks this open holds (shared mode)
+  uint32_t appended_count = 0;  // the count this open's last append wrote (0: none yet)
+
+  // Records and the header's count are read through a shared view of the file where
+  // the system offers one: the page cache itself, so every seat's write is in it at
+  // once, and no system call per record. The view is touched only below `viewable`:
+  // bytes of records the file was seen to hold (`held`) that the view covers. Records
+  // are never cut away while the table is open (only exclusive opens pack or zap), so
+  // those stay readable.
+  uint64_t held = 0;
+  uint64_t viewable = 0;
+  uint64_t mapped = 0;  // file bytes covered when the view was last made
+  bool view_refused = false;
 
   uint64_t RecordOffset(uint32_t recno) const {
     return info.header_length + static_cast<uint64_t>(recno - 1) * info.record_length;
   }
+  // The record count in the header, as it is now.
+  Status ReadCount(uint32_t* count);
+  // The view's bytes [offset, offset + n), or null: then read from the file.
+  const uint8_t* View(uint64_t offset, size_t n) {
+    if (offset + n <= viewable) return file->view() + offset;
+    return GrowView(offset + n) ? file->view() + offset : nullptr;
+  }
+  // Looks at the file's size (and maps it again when it grew well past the view) so
+  // that bytes up to `end` may be viewed; false when they may not.
+  bool GrowView(uint64_t end);
 };
 
 }  // namespace xb

@@ -4,10 +4,18 @@
 // open file, not to the process, so two opens of one table inside one process exclude
 // each other just as two seats do. All locks are advisory and non-blocking; callers
 // retry (see dataset/lock_policy.h).
+//
+// A file can also be read through a shared read-only view (MapShared). The view is the
+// operating system's page cache itself, not a copy: a write by any open of the file,
+// in this process or another, shows in it at once. It is offered only where that
+// holds (local file systems); elsewhere MapShared fails and callers read instead.
+// Nothing is ever written through a view.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,6 +52,23 @@ class File {
   Status TryLock(uint64_t offset, uint64_t len, LockKind kind);
   Status Unlock(uint64_t offset, uint64_t len);
 
+  // Maps bytes [0, length) of the file read-only and shared, replacing the view held
+  // so far (pointers into the old one become invalid). Every byte of [0, length) must
+  // lie in the file. Where the system allows (POSIX) the view reaches on to `room`
+  // bytes, so that it covers the file as it grows; on Windows it ends at `length`.
+  // view_length() tells how far it reaches. Only bytes inside the file may be touched
+  // (a page wholly past its end faults), so callers rely on the file never being cut
+  // below what they touch while they have it open. NotSupported where a view would not
+  // show other opens' writes at once (network file systems), and after
+  // DisableMappingForTesting; the old view then stays.
+  Status MapShared(uint64_t length, uint64_t room);
+  void Unmap();
+  const uint8_t* view() const { return view_; }
+  uint64_t view_length() const { return view_length_; }
+
+  // Makes MapShared fail everywhere, so that tests can run the read fallback.
+  static void DisableMappingForTesting(bool disabled);
+
   const std::string& path() const { return path_; }
   bool writable() const { return access_ == Access::kReadWrite; }
 
@@ -54,6 +79,23 @@ class File {
   intptr_t fd_ = -1;
   std::string path_;
   Access access_;
+  const uint8_t* view_ = nullptr;
+  uint64_t view_length_ = 0;
+  int8_t coherent_views_ = -1;  // -1 not yet known, else whether MapShared may map
 };
+
+// Reads 4 bytes of a view with one load, so that a 4-byte write another seat makes
+// at the same time is seen whole or not at all, and so that what is read after it is
+// not read before it. p must be 4-byte aligned; the bytes come out in file order.
+inline void LoadViewWord(const uint8_t* p, uint8_t out[4]) {
+  uint32_t w;
+#if defined(__GNUC__) || defined(__clang__)
+  w = __atomic_load_n(reinterpret_cast<const uint32_t*>(p), __ATOMIC_ACQUIRE);
+#else
+  w = *reinterpret_cast<const volatile uint32_t*>(p);
+  std::atomic_thread_fence(std::memory_order_acquire);
+#endif
+  std::memcpy(out, &w, 4);
+}
 
 }  // namespace xb::port

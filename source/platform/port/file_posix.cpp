@@ -3,11 +3,23 @@
 // Locks are F_OFD_SETLK locks: they belong to the open file description, so two
 // File objects on one file conflict even inside one process, and closing one File
 // releases only its own locks (classic POSIX record locks would do neither).
+//
+// Views are MAP_SHARED mappings: on a local file system they are the page cache that
+// pread and pwrite go through, so every seat's write is in them at once. Network file
+// systems keep no such promise between machines, so views are made only on the local
+// file systems listed in CoherentFileSystem.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "port/file.h"
@@ -34,9 +46,41 @@ Status CheckRegular(int fd, const std::string& path) {
   return Status::Ok();
 }
 
+std::atomic<bool> mapping_disabled{false};
+
+// Whether the file lives on a file system known to be local (so that a shared mapping
+// is the same page cache every open reads and writes through). Unknown ones are not.
+bool CoherentFileSystem(int fd) {
+#ifdef __linux__
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<uint32_t>(fs.f_type)) {
+    case 0xEF53u:      // ext2, ext3, ext4
+    case 0x58465342u:  // xfs
+    case 0x9123683Eu:  // btrfs
+    case 0x01021994u:  // tmpfs
+    case 0x858458F6u:  // ramfs
+    case 0xF2F52010u:  // f2fs
+    case 0x794C7630u:  // overlayfs
+    case 0x2FC12FC1u:  // zfs
+    case 0xCA451A4Eu:  // bcachefs
+    case 0x3153464Au:  // jfs
+    case 0x52654973u:  // reiserfs
+    case 0x00004D44u:  // vfat
+    case 0x2011BAB0u:  // exfat
+      return true;
+    default:
+      return false;
+  }
+#else
+  return false;
+#endif
+}
+
 }  // namespace
 
 File::~File() {
+  Unmap();
   if (fd_ >= 0) close(static_cast<int>(fd_));
 }
 
@@ -132,6 +176,36 @@ Status File::Sync() {
     return Status::IoError("cannot flush " + path_ + ": " + ErrnoText(errno));
   }
   return Status::Ok();
+}
+
+void File::DisableMappingForTesting(bool disabled) { mapping_disabled.store(disabled); }
+
+Status File::MapShared(uint64_t length, uint64_t room) {
+  if (mapping_disabled.load()) return Status::NotSupported(path_ + ": views are disabled");
+  if (coherent_views_ < 0) coherent_views_ = CoherentFileSystem(static_cast<int>(fd_)) ? 1 : 0;
+  if (coherent_views_ == 0) {
+    return Status::NotSupported(path_ + " is not on a local file system; it is read, not mapped");
+  }
+  // Mapping past the end of the file is allowed; those pages come alive as it grows.
+  length = std::max(length, room);
+  if (length == 0 || length > static_cast<uint64_t>(SIZE_MAX)) {
+    return Status::NotSupported(path_ + ": cannot map " + std::to_string(length) + " bytes");
+  }
+  void* p = mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED,
+                 static_cast<int>(fd_), 0);
+  if (p == MAP_FAILED) {
+    return Status::NotSupported("cannot map " + path_ + ": " + ErrnoText(errno));
+  }
+  Unmap();
+  view_ = static_cast<const uint8_t*>(p);
+  view_length_ = length;
+  return Status::Ok();
+}
+
+void File::Unmap() {
+  if (view_ != nullptr) munmap(const_cast<uint8_t*>(view_), static_cast<size_t>(view_length_));
+  view_ = nullptr;
+  view_length_ = 0;
 }
 
 Status File::TryLock(uint64_t offset, uint64_t len, LockKind kind) {

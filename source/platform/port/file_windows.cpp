@@ -1,8 +1,15 @@
 // Files and byte-range locks on Windows. LockFileEx locks belong to the handle, like
 // the OFD locks used on Linux, and are mandatory: nothing here ever locks data bytes.
+//
+// Views are file mapping objects sized to what the caller asked for (never past the
+// end of the file: a read-only mapping cannot extend it). A file cannot be cut below a
+// mapping object's size while one exists, so callers map no further than bytes that
+// nobody will cut. Windows keeps views coherent with ReadFile/WriteFile for local
+// files only, so remote files are never mapped.
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "port/file.h"
 #include "port/path.h"
@@ -33,9 +40,18 @@ Status OpenHandle(const std::string& path, DWORD access, DWORD disposition, HAND
   return Status::IoError("cannot open " + path + ": " + LastErrorText(err));
 }
 
+std::atomic<bool> mapping_disabled{false};
+
+// A remote file answers FileRemoteProtocolInfo; a local one does not.
+bool IsRemote(HANDLE h) {
+  FILE_REMOTE_PROTOCOL_INFO info = {};
+  return GetFileInformationByHandleEx(h, FileRemoteProtocolInfo, &info, sizeof info) != 0;
+}
+
 }  // namespace
 
 File::~File() {
+  Unmap();
   if (fd_ != -1) CloseHandle(H(fd_));
 }
 
@@ -129,6 +145,41 @@ Status File::Sync() {
     return Status::IoError("cannot flush " + path_ + ": " + LastErrorText(GetLastError()));
   }
   return Status::Ok();
+}
+
+void File::DisableMappingForTesting(bool disabled) { mapping_disabled.store(disabled); }
+
+Status File::MapShared(uint64_t length, uint64_t /*room*/) {
+  if (mapping_disabled.load()) return Status::NotSupported(path_ + ": views are disabled");
+  if (coherent_views_ < 0) coherent_views_ = IsRemote(H(fd_)) ? 0 : 1;
+  if (coherent_views_ == 0) {
+    return Status::NotSupported(path_ + " is a remote file; it is read, not mapped");
+  }
+  uint64_t size = 0;
+  XB_RETURN_IF_ERROR(Size(&size));
+  length = std::min(length, size);
+  if (length == 0 || length > static_cast<uint64_t>(SIZE_MAX)) {
+    return Status::NotSupported(path_ + ": cannot map " + std::to_string(length) + " bytes");
+  }
+  HANDLE m = CreateFileMappingA(H(fd_), nullptr, PAGE_READONLY, static_cast<DWORD>(length >> 32),
+                                static_cast<DWORD>(length & 0xFFFFFFFFu), nullptr);
+  if (m == nullptr) {
+    return Status::NotSupported("cannot map " + path_ + ": " + LastErrorText(GetLastError()));
+  }
+  void* p = MapViewOfFile(m, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(length));
+  const DWORD err = GetLastError();
+  CloseHandle(m);  // the view keeps the mapping object alive
+  if (p == nullptr) return Status::NotSupported("cannot map " + path_ + ": " + LastErrorText(err));
+  Unmap();
+  view_ = static_cast<const uint8_t*>(p);
+  view_length_ = length;
+  return Status::Ok();
+}
+
+void File::Unmap() {
+  if (view_ != nullptr) UnmapViewOfFile(view_);
+  view_ = nullptr;
+  view_length_ = 0;
 }
 
 Status File::TryLock(uint64_t offset, uint64_t len, LockKind kind) {
