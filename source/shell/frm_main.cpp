@@ -11,18 +11,20 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "diary/frm_jornel.h"
 #include "lib/app_data.h"
 #include "lib/config.h"
 #include "lib/form_folder.h"
 #include "lib/images.h"
 #include "lib/qk_messages.h"
+#include "qt/browse.h"
 #include "qt/layout_font.h"
 #include "shell/commands.h"
-#include "shell/frm_jornel_pending.h"
 #include "shell/global_settings.h"
 #include "shell/main_menus.h"
 #include "shell/main_toolbar.h"
 #include "shell/menu_hints.h"
+#include "tools/frm_var_acerca.h"
 
 namespace {
 
@@ -127,13 +129,58 @@ void TFrmMain::FormInitialize() {
 }
 
 TFormFolder* TFrmMain::CreaJornel() {
-  // The diary's day view takes this place: it opens the seven diary tables, gives its
-  // grid as oBrowse and its key handler as bBrowseKeyDown, and enables the commands
-  // that act on the entry under its cursor (and "Regenerar indices", which rebuilds
-  // the indexes of its tables). Until then the container holds an empty page.
-  auto* oPage = new TFrmJornelPending;
+  auto* oPage = new TFrmJornel;
   oPage->New(oPages);
+  oBrowse = oPage->oBrowse;
+  bBrowseKeyDown = [this](QKeyEvent* oEvent) {
+    TFrmJornel* oJornel = Jornel();
+    return oJornel != nullptr && oJornel->BrowseKeyDown(oEvent);
+  };
+  INSTALLMENUHINTS(this, oPage->oPopup);
+  WireJornel();
   return oPage;
+}
+
+TFrmJornel* TFrmMain::Jornel() const { return qobject_cast<TFrmJornel*>(oFrmJornel); }
+
+void TFrmMain::WireJornel() {
+  // Each command finds the page when it runs: the import replaces the page.
+  auto bPage = [this](std::function<void(TFrmJornel*)> bRun) {
+    return [this, bRun = std::move(bRun)] {
+      if (TFrmJornel* oJornel = Jornel()) bRun(oJornel);
+    };
+  };
+  SetCommand(TCmd::kIrADia, bPage([](TFrmJornel* o) { o->IrADia(); }));
+  SetCommand(TCmd::kBaja, bPage([](TFrmJornel* o) { o->MnuBaja(); }));
+  const std::pair<TCmd, const char*> aSituaciones[] = {
+      {TCmd::kSituacionRealizada, "R"},
+      {TCmd::kSituacionCancelada, "C"},
+      {TCmd::kSituacionTraspasada, "T"},
+      {TCmd::kSituacionPendiente, " "}};
+  for (const auto& [nCmd, cCodigo] : aSituaciones) {
+    const QString c = QString::fromLatin1(cCodigo);
+    SetCommand(nCmd, bPage([c](TFrmJornel* o) { o->SetSituacion(c); }));
+  }
+  if (lInsemina) {
+    SetCommand(TCmd::kTipoLeche, bPage([](TFrmJornel* o) { o->SetTipoInsem(QStringLiteral(" ")); }));
+    SetCommand(TCmd::kTipoCarne, bPage([](TFrmJornel* o) { o->SetTipoInsem(QStringLiteral("C")); }));
+    SetCommand(TCmd::kEnvioProtocolo, bPage([](TFrmJornel* o) { o->SetEnvio(1); }));
+    SetCommand(TCmd::kEnvioEsponjas, bPage([](TFrmJornel* o) { o->SetEnvio(2); }));
+    SetCommand(TCmd::kEnvioDatos, bPage([](TFrmJornel* o) { o->SetEnvio(3); }));
+    SetCommand(TCmd::kConfirmado,
+               bPage([](TFrmJornel* o) { o->SetConfirmado(QStringLiteral("C")); }));
+    SetCommand(TCmd::kConfirmadoPendiente,
+               bPage([](TFrmJornel* o) { o->SetConfirmado(QStringLiteral(" ")); }));
+  }
+  SetCommand(TCmd::kFiltrar, bPage([](TFrmJornel* o) { o->SetFiltro(); }));
+  const std::pair<TCmd, const char*> aParciales[] = {
+      {TCmd::kHoy, "H"}, {TCmd::kSemana, "S"}, {TCmd::kProxima, "P"}, {TCmd::kTodo, "T"}};
+  for (const auto& [nCmd, cModo] : aParciales) {
+    const QString c = QString::fromLatin1(cModo);
+    SetCommand(nCmd, bPage([c](TFrmJornel* o) { o->MuestraParcial(c); }));
+  }
+  SetCommand(TCmd::kReindexar, bPage([](TFrmJornel* o) { o->Reindexar(); }));
+  SetCommand(TCmd::kAcercaDe, [this] { MNUVARACERCA(this); });
 }
 
 void TFrmMain::SetCommand(TCmd nCmd, std::function<void()> bRun) {
@@ -157,8 +204,7 @@ void TFrmMain::BtnSalirClick() { MnuSalir(); }
 void TFrmMain::UtilidadesClick() { oCommands->Run(TCmd::kUtilidades); }
 
 void TFrmMain::FormSize() {
-  // The day-view page fills the container and refits its own columns when the
-  // container changes size; nothing else in the window depends on its width.
+  if (TFrmJornel* oJornel = Jornel()) oJornel->AjustaColumnas();
 }
 
 void TFrmMain::FormKeyDown(QKeyEvent* oEvent) {

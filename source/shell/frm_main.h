@@ -31,8 +31,10 @@ class QPushButton;
 class QStackedWidget;
 class QStatusBar;
 class QToolBar;
+class TBrowse;
 class TCommands;
 class TFormFolder;
+class TFrmJornel;
 
 class TFrmMain : public QMainWindow {
   Q_OBJECT
@@ -45,7 +47,7 @@ class TFrmMain : public QMainWindow {
 
   QToolBar* oToolBar = nullptr;
   TFormFolder* oFrmJornel = nullptr;  // the day-view page
-  QWidget* oBrowse = nullptr;         // its grid; none while the page has no grid
+  TBrowse* oBrowse = nullptr;         // its grid
   QStatusBar* oStatusBar = nullptr;
   QFrame* oPanelPrg = nullptr;
   QPushButton* oBtnActual = nullptr;
@@ -88,6 +90,9 @@ class TFrmMain : public QMainWindow {
   void FormInitialize();
   // The day-view page of the page container.
   TFormFolder* CreaJornel();
+  // The commands the day view provides act on the page of the moment.
+  void WireJornel();
+  TFrmJornel* Jornel() const;
   bool ConfirmaSalir();
 
   TCommands* oCommands = nullptr;

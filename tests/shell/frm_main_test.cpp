@@ -231,33 +231,68 @@ TEST(FrmMain, ToolbarIsAFixedBandOfImagesWithoutText) {
   }
 }
 
-// Only quitting works until the windows behind the other commands exist: everything
-// else is shown disabled, never pretending to work.
-TEST(FrmMain, OnlySalirIsEnabled) {
-  InTempDir dir;
-  dir.WriteIni({"Inseminacion=1", "Debug=1"});
-  TFrmMain w;
-  QList<QAction*> pending = w.menuBar()->actions();
-  while (!pending.isEmpty()) {
-    QAction* a = pending.takeFirst();
-    if (a->isSeparator()) continue;
-    if (a->menu() != nullptr) {
-      pending += a->menu()->actions();
-      continue;
+// The day view provides the commands that act on its list and its entries (and the
+// about box is there); the rest stay disabled until their windows exist, never
+// pretending to work.
+QStringList Enabled(std::initializer_list<const char*> items) { return Lines(items); }
+
+const QStringList kMenusEnabled = Enabled({
+    "&Ir a día", "&Baja", "&Realizada", "&Cancelada", "&Traspasada", "&Pendiente", "&Leche",
+    "&Carne", "&Protocolo", "&Esponjas", "&Datos", "&Confirmado", "&Pendiente",
+    "&Filtrar realizado", "&Hoy", "&Semana", "&Próxima", "&Todo", "&Regenerar indices",
+    "&Acerca de...", "&Salir",
+});
+const QStringList kToolsEnabled = Enabled({
+    "Calendario", "Baja", "Estado", "Tipo Inseminación", "Envío", "Confirmado",
+    "Filtrar realizado", "Hoy", "Semana", "Próxima", "Ver todo", "Salir",
+});
+
+TEST(FrmMain, DayViewCommandsAreEnabledTheRestDisabled) {
+  for (const QStringList& ini : {QStringList{"Inseminacion=1", "Debug=1"}, QStringList{"Debug=1"}}) {
+    SCOPED_TRACE(ini.join(' ').toStdString());
+    InTempDir dir;
+    dir.WriteIni(ini);
+    TFrmMain w;
+    QStringList enabled;
+    QList<QAction*> pending = w.menuBar()->actions();
+    while (!pending.isEmpty()) {
+      QAction* a = pending.takeFirst();
+      if (a->isSeparator()) continue;
+      if (a->menu() != nullptr) {
+        pending += a->menu()->actions();
+        continue;
+      }
+      if (a->isEnabled()) enabled << a->text();
     }
-    EXPECT_EQ(a->isEnabled(), a->text() == "&Salir") << a->text().toStdString();
+    QStringList expected = kMenusEnabled;
+    if (!w.lInsemina) {
+      for (const char* c : {"&Leche", "&Carne", "&Protocolo", "&Esponjas", "&Datos", "&Confirmado"}) {
+        expected.removeOne(QString::fromUtf8(c));
+      }
+      expected.removeOne("&Pendiente");
+    }
+    enabled.sort();
+    expected.sort();
+    EXPECT_EQ(enabled, expected);
+
+    QStringList tools;
+    for (QAction* a : w.oToolBar->actions()) {
+      if (!a->isSeparator() && w.oToolBar->widgetForAction(a)->isEnabled()) tools << a->toolTip();
+    }
+    QStringList expected_tools = kToolsEnabled;
+    if (!w.lInsemina) {
+      for (const char* c : {"Tipo Inseminación", "Envío", "Confirmado"}) {
+        expected_tools.removeOne(QString::fromUtf8(c));
+      }
+    }
+    EXPECT_EQ(tools, expected_tools);
+    for (const auto& [drop, menu] : w.aDrops) {
+      for (QAction* a : menu->actions()) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    }
+    EXPECT_FALSE(w.oBtnActual->isEnabled());
+    EXPECT_FALSE(w.oBtnUtilidades->isEnabled());
+    EXPECT_TRUE(w.oBtnSalir->isEnabled());
   }
-  for (QAction* a : w.oToolBar->actions()) {
-    if (a->isSeparator()) continue;
-    EXPECT_EQ(w.oToolBar->widgetForAction(a)->isEnabled(), a->toolTip() == "Salir")
-        << a->toolTip().toStdString();
-  }
-  for (const auto& [drop, menu] : w.aDrops) {
-    for (QAction* a : menu->actions()) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-  }
-  EXPECT_FALSE(w.oBtnActual->isEnabled());
-  EXPECT_FALSE(w.oBtnUtilidades->isEnabled());
-  EXPECT_TRUE(w.oBtnSalir->isEnabled());
 }
 
 // Wiring a command by id enables and runs every control that carries it; a drop-down
@@ -286,7 +321,12 @@ TEST(FrmMain, SetCommandWiresEveryControlOfTheCommand) {
   }
   ASSERT_NE(estado_button, nullptr);
   EXPECT_TRUE(estado_button->isEnabled());
+  // The button stays usable while any of its items is.
   w.SetCommand(TCmd::kSituacionRealizada, {});
+  EXPECT_TRUE(estado_button->isEnabled());
+  for (TCmd c : {TCmd::kSituacionCancelada, TCmd::kSituacionTraspasada, TCmd::kSituacionPendiente}) {
+    w.SetCommand(c, {});
+  }
   EXPECT_FALSE(estado_button->isEnabled());
 }
 
@@ -395,7 +435,7 @@ TEST(FrmMain, QuestionTitleIsTheCaptionInInseminationMode) {
 }
 
 // The keys meant for the day view's grid reach the window without asking anything
-// or closing it while the page has no grid; Ctrl+F4 leaves the only page in place.
+// or closing it while the diary is empty; Ctrl+F4 leaves the only page in place.
 TEST(FrmMain, DayViewKeysDoNotQuit) {
   InTempDir dir;
   TFrmMain w;

@@ -1,0 +1,292 @@
+// The day view over a diary of 1,000,000 entries with small catalogue tables: opening
+// the page (its seven tables, the grid, the seek of today) until its first screen is
+// painted, and paging through 1,000 screens with a repaint of the whole page each
+// time. Every painted row runs the display hooks, which seek the farm, retired-farm,
+// event, job, technician and holiday tables. Peak memory (getrusage) and the resident
+// size after 100 and 1,000 screens are counters (kB); a longer run checks that what
+// the process keeps stops growing once the index page caches are full.
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QImage>
+#include <QKeyEvent>
+#include <QStackedWidget>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/file_dat.h"
+#include "dataset/dataset.h"
+#include "diary/frm_jornel.h"
+#include "engine/cdx_file.h"
+#include "engine/dbf_table.h"
+#include "engine/field_codec.h"
+#include "qt/browse.h"
+
+namespace {
+
+constexpr uint32_t kEntries = 1000000;
+constexpr uint32_t kPerDay = 40;  // from 1990 into the 2060s: today is inside
+
+struct BenchDir {
+  std::string path;
+  BenchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "jornel-dayview-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~BenchDir() { std::filesystem::remove_all(path); }
+};
+
+BenchDir& Dir() {
+  static BenchDir d;
+  return d;
+}
+
+// Two-character codes: 130 of them, as letter and digit.
+std::string Code(uint32_t n) {
+  return std::string(1, static_cast<char>('A' + n % 26)) + static_cast<char>('0' + n % 10);
+}
+
+xb::FieldDef C(const char* name, int width) { return {name, 'C', static_cast<uint16_t>(width), 0}; }
+xb::FieldDef D(const char* name) { return {name, 'D', 8, 0}; }
+
+// A table of the catalogue with one record per call of `fill`, and its index file.
+xb::Status MakeTable(const std::string& alias, std::vector<xb::FieldDef> fields, uint32_t rows,
+                     const std::function<void(uint32_t, const std::vector<xb::FieldDef>&,
+                                              std::string*)>& fill) {
+  xb::LayoutFields(&fields);
+  const TFileDat dat = FILEDAT(alias);
+  XB_RETURN_IF_ERROR(xb::DbfTable::Create(dat.cFileDat, fields));
+  std::unique_ptr<xb::DbfTable> t;
+  XB_RETURN_IF_ERROR(xb::DbfTable::Open(dat.cFileDat, xb::OpenMode::kExclusive, false, &t));
+  for (uint32_t i = 0; i < rows; ++i) {
+    std::string rec = t->BlankRecord();
+    fill(i, t->fields(), &rec);
+    uint32_t recno = 0;
+    XB_RETURN_IF_ERROR(t->Append(rec, &recno));
+  }
+  std::vector<xb::TagSpec> tags;
+  for (const TIndiceDef& d : dat.aIndices) tags.push_back({d.cNombre, d.cExpresion});
+  return xb::CdxFile::Create(dat.cFileInd, t.get(), tags);
+}
+
+void Put(std::string* rec, const xb::FieldDef& f, const std::string& bytes) {
+  std::string padded = bytes;
+  padded.resize(f.width, ' ');
+  rec->replace(f.offset, f.width, padded);
+}
+
+xb::Status MakeData() {
+  std::filesystem::current_path(Dir().path);
+  std::mt19937 rng(1);
+  const int32_t first_day = xb::JdnFromYmd(1990, 1, 1);
+  XB_RETURN_IF_ERROR(MakeTable(
+      "JORNEL", ESTRUCTURA("JORNEL"), kEntries, [&](uint32_t i, const auto& f, std::string* rec) {
+        Put(rec, f[0], xb::Dtos(first_day + static_cast<int32_t>(i / kPerDay)));
+        char hora[8];
+        std::snprintf(hora, sizeof hora, "%02u%02u", static_cast<unsigned>(8 + rng() % 11),
+                      static_cast<unsigned>(rng() % 60));
+        Put(rec, f[1], hora);
+        Put(rec, f[2], Code(rng()));
+        Put(rec, f[3], Code(rng() % 12));
+        Put(rec, f[4], Code(rng() % 30));
+        Put(rec, f[5], std::string(1, " RCT"[rng() % 4]));
+        Put(rec, f[6], rng() % 2 ? "S" : " ");
+        char numero[8];
+        std::snprintf(numero, sizeof numero, "%4u", static_cast<unsigned>(rng() % 2000));
+        Put(rec, f[9], numero);
+        Put(rec, f[10], rng() % 3 ? " " : "C");
+      }));
+  auto farm = [](bool retired) {
+    return [retired](uint32_t i, const auto& f, std::string* rec) {
+      Put(rec, f[0], Code(i));
+      Put(rec, f[1], (retired ? "Antigua ganaderia " : "Ganaderia ") + Code(i));
+      Put(rec, f[2], xb::Dtos(xb::JdnFromYmd(retired ? 1990 : 2000 + static_cast<int>(i % 20), 1, 1)));
+      Put(rec, f[retired ? 4 : 3], Code(i % 30));
+      if (retired) Put(rec, f[3], xb::Dtos(xb::JdnFromYmd(2000 + static_cast<int>(i % 20), 1, 1) - 1));
+    };
+  };
+  XB_RETURN_IF_ERROR(MakeTable("GANADERIA", {C("SIGLA", 2), C("GANADERO", 40), D("ALTA"), C("CONTROLADO", 2)},
+                               120, farm(false)));
+  XB_RETURN_IF_ERROR(MakeTable(
+      "GANBAJA", {C("SIGLA", 2), C("GANADERO", 40), D("ALTA"), D("BAJA"), C("CONTROLADO", 2)}, 40,
+      farm(true)));
+  auto named = [](const char* prefix) {
+    return [prefix](uint32_t i, const auto& f, std::string* rec) {
+      Put(rec, f[0], Code(i));
+      Put(rec, f[1], prefix + Code(i));
+    };
+  };
+  XB_RETURN_IF_ERROR(MakeTable("VET", {C("CODIGO", 2), C("NOMBRE", 35)}, 30, named("Tecnico ")));
+  XB_RETURN_IF_ERROR(MakeTable("TRABAJO", ESTRUCTURA("TRABAJO"), 12, named("Trabajo ")));
+  XB_RETURN_IF_ERROR(MakeTable("EVENTO", ESTRUCTURA("EVENTO"), 10, [](uint32_t i, const auto& f, std::string* rec) {
+    Put(rec, f[0], Code(120 + i));
+    Put(rec, f[1], "Evento " + Code(120 + i));
+  }));
+  // Ten holidays a year over the years the diary covers.
+  return MakeTable("FIESTA", ESTRUCTURA("FIESTA"), 80 * 10, [](uint32_t i, const auto& f, std::string* rec) {
+    Put(rec, f[0], xb::Dtos(xb::JdnFromYmd(1990 + static_cast<int>(i / 10), 1 + static_cast<int>(i % 10), 6)));
+    Put(rec, f[1], "Fiesta");
+    Put(rec, f[2], i % 2 ? "S" : " ");
+  });
+}
+
+struct Resident {
+  long all_kb = 0;
+  long private_kb = 0;
+};
+
+Resident ResidentNow() {
+  long pages = 0, resident = 0, shared = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident >> shared;
+  const long kb = sysconf(_SC_PAGESIZE) / 1024;
+  return {resident * kb, (resident - shared) * kb};
+}
+
+// Heap in use (kB), without the free memory malloc keeps: what the process holds on
+// to, untouched by how the allocator happens to grow its arenas.
+long HeapNow() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
+}
+
+void PeakMemory(benchmark::State& state) {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  state.counters["peak_kB"] = static_cast<double>(ru.ru_maxrss);
+}
+
+// The day view in a page container of its own, as the main window holds it.
+struct View {
+  QStackedWidget pages;
+  TFrmJornel* page = nullptr;
+
+  View() {
+    page = new TFrmJornel;
+    page->New(&pages);
+    pages.resize(1000, 700);
+    pages.show();
+  }
+  void Paint() { benchmark::DoNotOptimize(pages.grab().toImage()); }
+  void PageDown() {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(page->oBrowse, &key);
+  }
+  bool OnToday() {
+    const int32_t today = xb::JdnFromYmd(QDate::currentDate().year(), QDate::currentDate().month(),
+                                         QDate::currentDate().day());
+    return page->oDbfJornel->active() && !page->oDbfJornel->Eof() &&
+           page->oDbfJornel->FieldGet("FECHA").jdn == today;
+  }
+};
+
+// Built in a child process, so that the peak memory of the other benchmarks is the
+// day view's and not the index build's.
+void BM_MakeDiary(benchmark::State& state) {
+  Dir();  // made here, so that the child builds in the folder the parent keeps
+  for (auto _ : state) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(MakeData().ok() ? 0 : 1);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("building the diary failed");
+    }
+  }
+  std::filesystem::current_path(Dir().path);
+}
+
+// Creating the page (seven tables opened, grid built, today sought) and painting it.
+void BM_OpenDayViewOnToday(benchmark::State& state) {
+  for (auto _ : state) {
+    View v;
+    v.Paint();
+    if (!v.OnToday()) {
+      const std::string why = v.page->oDbfJornel->active()
+                                  ? "the day view did not land on today"
+                                  : "the diary did not open: " + v.page->oDbfJornel->last_status().ToString();
+      state.SkipWithError(why.c_str());
+    }
+  }
+  PeakMemory(state);
+}
+
+void BM_PageDownThousandScreens(benchmark::State& state) {
+  View v;
+  Resident at_100, at_1000;
+  long heap_100 = 0, heap_1000 = 0;
+  int rows = 0;
+  for (auto _ : state) {
+    for (int screen = 1; screen <= 1000; ++screen) {
+      v.PageDown();
+      v.Paint();
+      if (screen == 100) {
+        at_100 = ResidentNow();
+        heap_100 = HeapNow();
+      }
+    }
+    at_1000 = ResidentNow();
+    heap_1000 = HeapNow();
+    rows = v.page->oBrowse->RowCapacity();
+  }
+  state.counters["rows_per_screen"] = rows;
+  state.counters["rss_kB_at_100"] = static_cast<double>(at_100.all_kb);
+  state.counters["rss_kB_at_1000"] = static_cast<double>(at_1000.all_kb);
+  state.counters["private_kB_at_100"] = static_cast<double>(at_100.private_kb);
+  state.counters["private_kB_at_1000"] = static_cast<double>(at_1000.private_kb);
+  state.counters["heap_kB_at_100"] = static_cast<double>(heap_100);
+  state.counters["heap_kB_at_1000"] = static_cast<double>(heap_1000);
+  state.counters["per_screen"] =
+      benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  PeakMemory(state);
+  if (v.page->oDbfJornel->Eof()) state.SkipWithError("paged past the end of the diary");
+}
+
+// What the process keeps while paging is bounded: each index file keeps a cache of
+// decoded pages (4,096 at most), which fills during the first 7,000 screens or so
+// (some 700 kB per 1,000 screens) and then stays as it is. Past that point another
+// 3,000 screens must not add to the heap in use.
+void BM_PagingMemoryIsBounded(benchmark::State& state) {
+  View v;
+  long filled = 0, later = 0;
+  for (auto _ : state) {
+    for (int screen = 1; screen <= 11000; ++screen) {
+      v.PageDown();
+      v.Paint();
+      if (screen == 8000) filled = HeapNow();
+    }
+    later = HeapNow();
+  }
+  state.counters["heap_kB_at_8000"] = static_cast<double>(filled);
+  state.counters["heap_kB_at_11000"] = static_cast<double>(later);
+  PeakMemory(state);
+  if (v.page->oDbfJornel->Eof()) state.SkipWithError("paged past the end of the diary");
+  if (later > filled + 256) state.SkipWithError("the heap grew with the screens paged through");
+}
+
+}  // namespace
+
+BENCHMARK(BM_MakeDiary)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenDayViewOnToday)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDownThousandScreens)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagingMemoryIsBounded)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,231 @@
+// The day view's commands: moving to a day, narrowing the list, the state of the
+// entry under the cursor, deleting it, the grid's keys and its pop-up menu.
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include "data/frm_var_reindex.h"
+#include "diary/frm_jornel.h"
+#include "diary/jornel_text.h"
+#include "lib/date_input.h"
+#include "lib/frm_lee_otra_fecha.h"
+#include "lib/images.h"
+#include "lib/qk_messages.h"
+#include "qt/browse.h"
+
+namespace {
+
+bool EnBlanco(const std::string& c) { return c.find_first_not_of(' ') == std::string::npos; }
+
+// The Monday of the day's week (weeks run from Monday to Sunday).
+QDate Lunes(const QDate& dFecha) { return dFecha.addDays(1 - dFecha.dayOfWeek()); }
+
+}  // namespace
+
+// ------------------------------------------------------------------ going to a day
+
+void TFrmJornel::IrADia() {
+  const QDate dFecha = TFrmLeeOtraFecha::Lee(window());
+  if (dFecha.isValid()) IrAFecha(dFecha);
+}
+
+void TFrmJornel::HoyClick() { IrAFecha(FECHAHOY()); }
+
+bool TFrmJornel::IrAFecha(const QDate& dFecha) {
+  if (!oDbfJornel->active() || !dFecha.isValid()) return false;
+  const xb::Dataset::State oAntes = oDbfJornel->SaveState();
+  if (!oDbfJornel->Seek(DATETODTOS(dFecha), true)) {
+    // Back before telling, so that the grid never shows the place the search left.
+    oDbfJornel->RestoreState(oAntes);
+    Sincroniza();
+    ERROR(QStringLiteral("No existen entradas del día indicado"));
+    return false;
+  }
+  Sincroniza();
+  return true;
+}
+
+// ------------------------------------------------------------ narrowing the list
+
+void TFrmJornel::SetFiltro() {
+  if (!oDbfJornel->active()) return;
+  if (oDbfJornel->Filter().empty()) {
+    oDbfJornel->SetFilter(kFiltroRealizado);
+  } else {
+    oDbfJornel->ClearFilter();
+  }
+  Sincroniza();
+}
+
+TFrmJornel::TLimites TFrmJornel::LimitesParcial(const QString& cModo, const QDate& dHoy) {
+  const QString cLetra = cModo.left(1).toUpper();
+  QDate dDesde, dHasta;
+  if (cLetra == QLatin1String("H")) {
+    dDesde = dHasta = dHoy;
+  } else if (cLetra == QLatin1String("S")) {
+    dDesde = Lunes(dHoy);
+    dHasta = dDesde.addDays(6);
+  } else if (cLetra == QLatin1String("P")) {
+    dDesde = Lunes(dHoy.addDays(7));
+    dHasta = dDesde.addDays(6);
+  } else {
+    return {};
+  }
+  // The keys begin with the date, then the time and the code: blanks sort before any
+  // time, "9999Z" after any.
+  return {DATETODTOS(dDesde) + "     ", DATETODTOS(dHasta) + "9999Z"};
+}
+
+void TFrmJornel::MuestraParcial(const QString& cModo) {
+  if (!oDbfJornel->active()) return;
+  const QString cLetra = cModo.left(1).toUpper();
+  if (cLetra == QLatin1String("T")) {
+    oDbfJornel->ClearScope();
+    Sincroniza();
+    return;
+  }
+  const TLimites oLimites = LimitesParcial(cModo, FECHAHOY());
+  if (oLimites.cDesde.empty()) return;
+  oDbfJornel->SetScope(oLimites.cDesde, oLimites.cHasta);
+  Sincroniza();
+}
+
+// ------------------------------------------------------------ the current entry
+
+bool TFrmJornel::EscribeCampo(const char* cCampo, const std::string& cValor) {
+  if (!HayEntrada()) return false;
+  oDbfJornel->Edit();
+  oDbfJornel->FieldPut(cCampo, xb::Value::Char(cValor));
+  const bool lOk = oDbfJornel->Update();
+  if (!lOk && oDbfJornel->Editing()) oDbfJornel->Cancel();
+  oBrowse->Refresh();
+  MuestraFiesta();
+  return lOk;
+}
+
+void TFrmJornel::SetSituacion(const QString& cCodigo) {
+  EscribeCampo("ESTADO", cCodigo.left(1).toStdString());
+}
+
+void TFrmJornel::SetEnvio(int nCual) {
+  static const char* const aCampos[] = {"PROTOCOLO", "ESPONJAS", "ENVIADO"};
+  if (nCual < 1 || nCual > 3 || !HayEntrada()) return;
+  const char* cCampo = aCampos[nCual - 1];
+  // The mark as stored now, not as the grid last read it: another seat may have
+  // toggled it meanwhile.
+  oDbfJornel->Refresh();
+  if (!HayEntrada()) return Sincroniza();
+  EscribeCampo(cCampo, EnBlanco(oDbfJornel->FieldGet(cCampo).str) ? "S" : " ");
+}
+
+void TFrmJornel::SetTipoInsem(const QString& cCodigo) {
+  EscribeCampo("TIPOINSEM", cCodigo.left(1).toStdString());
+}
+
+void TFrmJornel::SetConfirmado(const QString& cCodigo) {
+  EscribeCampo("CONFIRMADO", cCodigo.left(1).toStdString());
+}
+
+void TFrmJornel::MnuBaja() {
+  if (!HayEntrada()) return;
+  oDbfJornel->Refresh();
+  if (!HayEntrada()) return Sincroniza();
+  const std::string cEstado = oDbfJornel->FieldGet("ESTADO").str;
+  if (!EnBlanco(cEstado) && cEstado != "P") {
+    ERROR(QStringLiteral("El estado de la cita no permite el borrado"));
+    return;
+  }
+  if (!MSGBORRAR(QStringLiteral("¿Borrar la anotación seleccionada?"))) return;
+  if (oDbfJornel->Delete() && oDbfJornel->Eof()) oDbfJornel->Skip(-1);
+  Sincroniza();
+}
+
+void TFrmJornel::MnuNotas() {
+  // The notes editor takes this place.
+}
+
+void TFrmJornel::JornelEdit(bool lEditar, bool lCopiar) {
+  // The entry editor takes this place.
+  (void)lEditar;
+  (void)lCopiar;
+}
+
+void TFrmJornel::Reindexar() {
+  REINDEXAR(window(), {{"JORNEL", oDbfJornel.get()},
+                       {"EVENTO", oDbfEvento.get()},
+                       {"FIESTA", oDbfFiesta.get()},
+                       {"GANADERIA", oDbfGanaderia.get()},
+                       {"GANBAJA", oDbfGanBaja.get()},
+                       {"TRABAJO", oDbfTrabajo.get()},
+                       {"VET", oDbfControlador.get()}});
+  Sincroniza();
+}
+
+// --------------------------------------------------------------- keys and mouse
+
+bool TFrmJornel::BrowseKeyDown(QKeyEvent* oEvent) {
+  switch (oEvent->key()) {
+    case Qt::Key_Insert:
+      JornelEdit(false);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      JornelEdit(true);
+      return true;
+    case Qt::Key_Delete:
+      MnuBaja();
+      return true;
+    case Qt::Key_F12:
+      MnuNotas();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TFrmJornel::BrowseDblClick() { JornelEdit(true); }
+
+void TFrmJornel::CreaPopup() {
+  struct TItem {
+    const char* cTitulo;
+    const char* cImagen;
+    const char* cAyuda;
+    std::function<void()> bAccion;  // none: the command comes with its editor
+  };
+  const TItem aItems[] = {
+      {"&Realizada", "Ok16", "Anotación de la jornel realizada",
+       [this] { SetSituacion(QStringLiteral("R")); }},
+      {"&Cancelada", "Cancelado16", "Anotación de la jornel cancelada",
+       [this] { SetSituacion(QStringLiteral("C")); }},
+      {"&Traspasada", "Traspasado16", "Anotación de la jornel traspasada",
+       [this] { SetSituacion(QStringLiteral("T")); }},
+      {"&Pendiente", "", "Anotación de la jornel en situación pendiente",
+       [this] { SetSituacion(QStringLiteral(" ")); }},
+      {nullptr, "", "", {}},
+      {"&Copiar", "Copy16", "Duplicar la entrada en la jornel", {}},
+      {"&Notas", "Nota16", "Anotaciones en formato de texto libre", {}},
+  };
+  oPopup = new QMenu(this);
+  oPopup->setObjectName(QStringLiteral("oPopup"));
+  for (const TItem& i : aItems) {
+    if (i.cTitulo == nullptr) {
+      oPopup->addSeparator();
+      continue;
+    }
+    QAction* oAction = oPopup->addAction(QString::fromUtf8(i.cTitulo));
+    if (i.cImagen[0] != '\0') oAction->setIcon(JIMAGE(QString::fromUtf8(i.cImagen)));
+    oAction->setStatusTip(QString::fromUtf8(i.cAyuda));
+    if (i.bAccion) {
+      connect(oAction, &QAction::triggered, this, i.bAccion);
+    } else {
+      oAction->setEnabled(false);
+    }
+  }
+}
+
+void TFrmJornel::BrowseContextMenu(const QPoint& oGlobal, const QPoint& oViewport, int nRow) {
+  // Only over a data row: the header row takes the top 22 pixels of the grid.
+  const int nY = oBrowse->viewport()->mapTo(oBrowse, oViewport).y();
+  if (nRow < 0 || nY <= TBrowse::kHeaderHeight) return;
+  oPopup->popup(oGlobal);
+}

@@ -1,6 +1,0 @@
-#include "shell/frm_jornel_pending.h"
-
-void TFrmJornelPending::CreateForm() {
-  setObjectName(QStringLiteral("FrmJornel"));
-  setFocusPolicy(Qt::StrongFocus);
-}

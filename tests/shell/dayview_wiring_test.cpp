@@ -1,0 +1,217 @@
+// The main window with the real day view on a demo data directory: the page and its
+// grid, the commands that reach it from the menus, the toolbar and the keys, and the
+// refitting of its columns when the window changes size.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+
+#include "diary/frm_jornel.h"
+#include "lib/date_input.h"
+#include "qt/browse.h"
+#include "shell/demo/demo_maker.h"
+#include "shell/frm_main.h"
+#include "shell_test_util.h"
+#include "tools/frm_var_acerca.h"
+
+namespace {
+
+const QDate kHoy(2024, 3, 6);
+
+// A demo directory made around kHoy, which is also today for the program.
+class Demo {
+ public:
+  explicit Demo(const QStringList& ini = {}) {
+    SetFechaHoyParaPruebas(kHoy);
+    QString error;
+    EXPECT_TRUE(MAKEDEMO(".", kHoy, &error)) << error.toStdString();
+    dir_.WriteIni(ini);
+  }
+  ~Demo() { SetFechaHoyParaPruebas(QDate()); }
+
+ private:
+  stest::InTempDir dir_;
+};
+
+QAction* MenuItem(TFrmMain& w, const QString& path) {
+  QList<QAction*> actions = w.menuBar()->actions();
+  QAction* found = nullptr;
+  for (const QString& caption : path.split('/')) {
+    found = nullptr;
+    for (QAction* a : actions) {
+      if (a->text() == caption) found = a;
+    }
+    if (found == nullptr) return nullptr;
+    if (found->menu() != nullptr) actions = found->menu()->actions();
+  }
+  return found;
+}
+
+QAction* Tool(TFrmMain& w, const QString& tooltip) {
+  for (QAction* a : w.oToolBar->actions()) {
+    if (a->toolTip() == tooltip) return a;
+  }
+  return nullptr;
+}
+
+// Puts the day view's cursor on the first entry in the given state.
+uint32_t EntradaEnEstado(TFrmJornel* page, const std::string& estado) {
+  xb::Dataset& ds = *page->oDbfJornel;
+  for (ds.GoTop(); !ds.Eof(); ds.Skip(1)) {
+    if (ds.FieldGet("ESTADO").str == estado) {
+      page->oBrowse->Sync();
+      return ds.RecNo();
+    }
+  }
+  return 0;
+}
+
+TEST(DayViewWiring, TheDayViewIsThePageAndItsGridHasTheFocus) {
+  Demo demo;
+  TFrmMain w;
+  auto* page = qobject_cast<TFrmJornel*>(w.oFrmJornel);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(w.oBrowse, page->oBrowse);
+  EXPECT_EQ(w.oPages->currentWidget(), page);
+  EXPECT_TRUE(page->oDbfJornel->active());
+  EXPECT_EQ(w.focusWidget(), w.oBrowse);
+  // Today's long date in the page's header.
+  EXPECT_EQ(page->oHoy->text(), QString::fromUtf8("Miércoles, 6 de Marzo de 2024"));
+}
+
+TEST(DayViewWiring, ViewCommandsReachThePage) {
+  Demo demo;
+  TFrmMain w;
+  auto* page = qobject_cast<TFrmJornel*>(w.oFrmJornel);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    QAction* action;
+    bool scoped;
+    bool filtered;
+  };
+  const Case cases[] = {
+      {MenuItem(w, "&Ver/&Semana"), true, false},
+      {Tool(w, "Filtrar realizado"), true, true},
+      {MenuItem(w, "&Ver/&Todo"), false, true},
+      {MenuItem(w, "&Ver/&Filtrar realizado"), false, false},
+      {Tool(w, "Hoy"), true, false},
+      {Tool(w, "Ver todo"), false, false},
+      {MenuItem(w, QString::fromUtf8("&Ver/&Próxima")), true, false},
+      {MenuItem(w, "&Ver/&Todo"), false, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.action, nullptr);
+    SCOPED_TRACE(c.action->text().toStdString());
+    c.action->trigger();
+    EXPECT_EQ(page->oDbfJornel->HasScope(), c.scoped);
+    EXPECT_EQ(page->oDbfJornel->Filter().empty(), !c.filtered);
+  }
+}
+
+TEST(DayViewWiring, StateCommandsFromTheMenuAndTheDropDowns) {
+  Demo demo({"Inseminacion=1"});
+  TFrmMain w;
+  auto* page = qobject_cast<TFrmJornel*>(w.oFrmJornel);
+  ASSERT_NE(page, nullptr);
+  const uint32_t recno = EntradaEnEstado(page, " ");
+  ASSERT_NE(recno, 0u);
+  struct Case {
+    QAction* action;
+    const char* field;
+    const char* stored;
+  };
+  auto drop = [&w](TDrop d, const char* caption) -> QAction* {
+    for (QAction* a : w.aDrops.at(d)->actions()) {
+      if (a->text() == QString::fromUtf8(caption)) return a;
+    }
+    return nullptr;
+  };
+  const Case cases[] = {
+      {MenuItem(w, "&Editar/E&stado/&Realizada"), "ESTADO", "R"},
+      {drop(TDrop::kEstado, "&Pendiente"), "ESTADO", " "},
+      {MenuItem(w, "&Editar/&Tipo/&Carne"), "TIPOINSEM", "C"},
+      {drop(TDrop::kTipo, "&Leche"), "TIPOINSEM", " "},
+      {MenuItem(w, QString::fromUtf8("&Editar/En&vío/&Esponjas")), "ESPONJAS", "S"},
+      {drop(TDrop::kEnvio, "&Esponjas"), "ESPONJAS", " "},
+      {drop(TDrop::kConfirmado, "&Confirmado"), "CONFIRMADO", "C"},
+      {MenuItem(w, "&Editar/C&onfirmado/&Pendiente"), "CONFIRMADO", " "},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.action, nullptr);
+    SCOPED_TRACE(c.action->text().toStdString());
+    c.action->trigger();
+    page->oDbfJornel->Refresh();
+    EXPECT_EQ(page->oDbfJornel->RecNo(), recno);
+    EXPECT_EQ(page->oDbfJornel->FieldGet(c.field).str, c.stored);
+  }
+}
+
+// The keys of the grid that reach the window go to the day view: Delete asks before
+// deleting a pending entry.
+TEST(DayViewWiring, DeleteKeyOnTheWindowAsksTheDayView) {
+  Demo demo;
+  TFrmMain w;
+  auto* page = qobject_cast<TFrmJornel*>(w.oFrmJornel);
+  ASSERT_NE(page, nullptr);
+  const uint32_t recno = EntradaEnEstado(page, " ");
+  ASSERT_NE(recno, 0u);
+  stest::Answer answer(Qt::Key_N);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  w.FormKeyDown(&key);
+  EXPECT_EQ(answer.count(), 1);
+  EXPECT_EQ(answer.text(), QString::fromUtf8("¿Borrar la anotación seleccionada?"));
+  EXPECT_EQ(page->oDbfJornel->RecNo(), recno);
+  EXPECT_FALSE(page->oDbfJornel->Deleted());
+  Tool(w, "Baja")->trigger();
+  EXPECT_EQ(answer.count(), 2);
+}
+
+TEST(DayViewWiring, ResizingTheWindowRefitsTheColumns) {
+  Demo demo({"Inseminacion=1", "Debug=1"});
+  TFrmMain w;
+  auto* page = qobject_cast<TFrmJornel*>(w.oFrmJornel);
+  ASSERT_NE(page, nullptr);
+  w.show();
+  for (int width : {1100, 800, 570}) {
+    w.resize(width, 500);
+    QApplication::processEvents();
+    const int grid = w.oBrowse->width();
+    const int unit = std::max(25, (grid - 410) / 5);
+    EXPECT_EQ(page->Columna(TFrmJornel::kColEvento)->width(), 2 * unit) << width;
+    EXPECT_EQ(page->Columna(TFrmJornel::kColTrabajo)->width(), unit) << width;
+    EXPECT_EQ(page->Columna(TFrmJornel::kColTecnico)->width(), 2 * unit) << width;
+  }
+}
+
+TEST(DayViewWiring, AcercaDeAndRegenerarIndices) {
+  Demo demo;
+  TFrmMain w;
+  auto* page = qobject_cast<TFrmJornel*>(w.oFrmJornel);
+  ASSERT_NE(page, nullptr);
+  QString shown;
+  QTimer::singleShot(0, [&shown] {
+    if (auto* box = qobject_cast<TFrmVarAcerca*>(QApplication::activeModalWidget())) {
+      shown = box->windowTitle();
+      box->reject();
+    }
+  });
+  MenuItem(w, "V&arios/&Acerca de...")->trigger();
+  EXPECT_EQ(shown, "Acerca de...");
+
+  const uint32_t recno = page->oDbfJornel->RecNo();
+  stest::Answer answer(Qt::Key_Return);
+  MenuItem(w, "V&arios/&Regenerar indices")->trigger();
+  EXPECT_EQ(answer.count(), 0) << answer.text().toStdString();
+  EXPECT_TRUE(page->oDbfJornel->active());
+  EXPECT_EQ(page->oDbfJornel->RecNo(), recno);
+}
+
+}  // namespace
