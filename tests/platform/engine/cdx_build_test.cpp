@@ -250,10 +250,10 @@ TEST(CdxBuildTest, RebuiltFoxProTagsEqualTheOriginals) {
     ASSERT_TRUE(CdxFile::Open(foreign + "/foxpro2dos-vetgh/" + c.index + ".CDX", OpenMode::kShared, true,
                               &table->fields(), &theirs)
                     .ok());
-    for (const TagSpec& spec : c.tags) {
-      SCOPED_TRACE(spec.name);
-      CdxTag* a = mine->FindTag(spec.name);
-      CdxTag* b = theirs->FindTag(spec.name);
+    for (const TagSpec& tag : c.tags) {
+      SCOPED_TRACE(tag.name);
+      CdxTag* a = mine->FindTag(tag.name);
+      CdxTag* b = theirs->FindTag(tag.name);
       ASSERT_TRUE(a && b);
       EXPECT_EQ(a->key_length(), b->key_length());
       EXPECT_EQ(cdxtest::WalkForward(a), cdxtest::WalkForward(b));
