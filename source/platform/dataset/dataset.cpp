@@ -73,7 +73,9 @@ bool Dataset::Impl::Visible(const std::string& record, const std::string* key) c
 }
 
 bool Dataset::Impl::SettleCursor(int dir) {
-  std::string record;
+  // Records are read into `candidate` and swapped with `rec`: both keep their buffers,
+  // so moving allocates nothing.
+  std::string& record = candidate;
   while (cursor->valid()) {
     const std::string& key = cursor->key();
     if (dir > 0 && !InScopeBottom(key)) return false;
@@ -94,7 +96,7 @@ bool Dataset::Impl::SettleCursor(int dir) {
 bool Dataset::Impl::SettleNatural(uint32_t from, int dir) {
   dbf->RefreshCount();
   const uint32_t count = dbf->record_count();
-  std::string record;
+  std::string& record = candidate;
   for (uint32_t r = from; r >= 1 && r <= count; r += dir) {
     if (dbf->ReadRecord(r, &record).ok() && Visible(record, nullptr)) {
       recno = r;
@@ -107,7 +109,13 @@ bool Dataset::Impl::SettleNatural(uint32_t from, int dir) {
   return false;
 }
 
-void Dataset::Impl::SyncCursorToRecord() {
+// The cursor is placed on the current record only when a move needs it to stand there:
+// many GoTo calls (every Update ends in one) are followed by no move at all.
+void Dataset::Impl::SyncCursorToRecord() { cursor_behind = order != nullptr && !eof; }
+
+void Dataset::Impl::CatchUpCursor() {
+  if (!cursor_behind) return;
+  cursor_behind = false;
   if (order == nullptr || eof) return;
   cursor->SeekEntry(order->KeyForRecord(rec), recno);
 }
@@ -184,6 +192,7 @@ void Dataset::Close() {
   m.indexes.clear();
   m.index_paths.clear();
   m.dbf.reset();
+  m.blank_values.clear();
   m.filter.reset();
   m.filter_text.clear();
   m.scoped = false;
@@ -222,6 +231,7 @@ std::string Dataset::OrderName() const { return impl_->order ? impl_->order->nam
 
 void Dataset::GoTop() {
   Impl& m = *impl_;
+  m.cursor_behind = false;
   m.bof = false;
   if (!m.dbf) return;
   bool ok;
@@ -240,6 +250,7 @@ void Dataset::GoTop() {
 
 void Dataset::GoBottom() {
   Impl& m = *impl_;
+  m.cursor_behind = false;
   m.bof = false;
   if (!m.dbf) return;
   bool ok;
@@ -275,6 +286,7 @@ long Dataset::Skip(long n) {
   Impl& m = *impl_;
   if (!m.dbf) return 0;
   m.bof = false;
+  if (n != 0) m.CatchUpCursor();
   long moved = 0;
   if (n > 0) {
     while (moved < n && !m.eof) {
@@ -359,6 +371,7 @@ bool Dataset::Seek(const Value& key, bool soft) {
     status_ = Status::InvalidArgument("seek without an index order on " + table);
     return false;
   }
+  m.cursor_behind = false;
   std::string prefix = m.order->SearchKey(key);
   if (prefix.size() > m.order->key_length()) prefix.resize(m.order->key_length());
   const State before = SaveState();
@@ -424,6 +437,7 @@ double Dataset::RelativePosition() {
   if (!m.dbf) return 0;
   if (m.eof) return 1;
   if (m.order) {
+    m.CatchUpCursor();
     double pos = 0;
     if (m.cursor->RelativePosition(&pos).ok()) return pos;
     return 0;
@@ -437,6 +451,7 @@ void Dataset::GoRelative(double pos) {
   if (!m.dbf) return;
   pos = std::clamp(pos, 0.0, 1.0);
   m.bof = false;
+  m.cursor_behind = false;
   if (m.order) {
     if (m.cursor->GoRelative(pos).ok() && m.cursor->valid() && m.SettleCursor(1)) {
       if (m.InScopeTop(m.cursor->key())) return;

@@ -20,11 +20,13 @@ struct Dataset::Impl {
 
   CdxTag* order = nullptr;
   std::unique_ptr<TagCursor> cursor;
+  bool cursor_behind = false;  // the cursor is not yet on the current record
 
   uint32_t recno = 0;
   bool eof = true;
   bool bof = true;
   std::string rec;  // bytes of the current record (blank record at Eof)
+  std::string candidate;  // a record being looked at while moving (kept for its buffer)
 
   std::unique_ptr<Expression> filter;
   std::string filter_text;
@@ -39,6 +41,7 @@ struct Dataset::Impl {
   bool appending = false;
   uint32_t edit_recno = 0;
   std::vector<Value> buffer;
+  std::vector<Value> blank_values;  // every field blank, decoded (AddNew)
   std::vector<bool> modified;
 
   // --- helpers (dataset.cpp) ---
@@ -52,7 +55,10 @@ struct Dataset::Impl {
   // visible record; returns false when it runs off the order or the scope.
   bool SettleCursor(int dir);
   bool SettleNatural(uint32_t from, int dir);
+  // Notes that the cursor must be placed on the current record before it is next
+  // moved from there (CatchUpCursor places it).
   void SyncCursorToRecord();
+  void CatchUpCursor();
   std::string BlankRecord() const;
   // The modified buffered values (set hooks applied) written over a copy of `base`.
   Status MergeBuffer(const std::string& base, std::string* out) const;

@@ -3,8 +3,9 @@
 // Update: the buffer was filled by Edit without any lock. On Update the record is
 // locked (retried by the lock policy), read again, and only the fields whose value
 // changed are written, so two seats that change different fields of one record both
-// keep their change. The index update lock is taken before the first byte is
-// written: if it cannot be had, nothing is written at all.
+// keep their change. The update lock of every index file whose entries move is taken
+// before the first byte is written: if it cannot be had, nothing is written at all. A
+// change that moves no entry of a file leaves that file unlocked.
 //
 // AddNew + Update: with reuse on, the first record of the controlling order is taken
 // when it is a deleted one (a deleted record is blanked, so its keys sort first). It
@@ -25,12 +26,17 @@ namespace xb {
 
 namespace {
 
-// Holds the index update lock of every attached index file.
+std::vector<CdxFile*> All(const std::vector<std::unique_ptr<CdxFile>>& files) {
+  std::vector<CdxFile*> out;
+  for (const auto& f : files) out.push_back(f.get());
+  return out;
+}
+
+// Holds the index update lock of the index files given.
 class IndexUpdate {
  public:
-  IndexUpdate(std::vector<std::unique_ptr<CdxFile>>& files, const LockPolicy& policy)
-      : files_(files) {
-    for (auto& f : files_) {
+  IndexUpdate(std::vector<CdxFile*> files, const LockPolicy& policy) : files_(std::move(files)) {
+    for (CdxFile* f : files_) {
       status_ = RetryWhileLocked(policy, [&] { return f->BeginUpdate(); });
       if (!status_.ok()) break;
       ++held_;
@@ -55,7 +61,7 @@ class IndexUpdate {
   }
 
  private:
-  std::vector<std::unique_ptr<CdxFile>>& files_;
+  std::vector<CdxFile*> files_;
   size_t held_ = 0;
   Status status_;
 };
@@ -87,12 +93,18 @@ void Dataset::AddNew() {
   Impl& m = *impl_;
   if (!m.dbf) return;
   const auto& fields = m.dbf->fields();
-  m.buffer.assign(fields.size(), Value());
+  // The blank values are decoded once per open table, not for every new record.
+  if (m.blank_values.size() != fields.size()) {
+    m.blank_values.clear();
+    for (const FieldDef& f : fields) m.blank_values.push_back(DecodeField(f, BlankField(f)));
+  }
+  m.buffer = m.blank_values;
   m.modified.assign(fields.size(), false);
-  for (size_t i = 0; i < fields.size(); ++i) {
-    Value v = DecodeField(fields[i], BlankField(fields[i]));
-    auto hook = m.get_hooks.find(fields[i].name);
-    m.buffer[i] = hook == m.get_hooks.end() ? v : hook->second(v);
+  if (!m.get_hooks.empty()) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+      auto hook = m.get_hooks.find(fields[i].name);
+      if (hook != m.get_hooks.end()) m.buffer[i] = hook->second(m.blank_values[i]);
+    }
   }
   m.editing = true;
   m.appending = true;
@@ -167,7 +179,7 @@ bool Dataset::Update() {
             if (still_free) {
               std::string rec;
               s = m.MergeBuffer(m.dbf->BlankRecord(), &rec);
-              IndexUpdate iu(m.indexes, m.policy());
+              IndexUpdate iu(All(m.indexes), m.policy());
               if (s.ok()) s = iu.status();
               if (s.ok()) s = m.dbf->WriteRecord(candidate, rec);
               if (s.ok()) s = iu.Apply(candidate, fresh, rec);
@@ -193,7 +205,7 @@ bool Dataset::Update() {
         ReportDataEvent(DataEvent::kWriteFailed, table, s);
         return false;
       }
-      IndexUpdate iu(m.indexes, m.policy());
+      IndexUpdate iu(All(m.indexes), m.policy());
       if (!iu.status().ok()) {
         status_ = iu.status();
         ReportDataEvent(EventFor(status_, DataEvent::kIndexLocked), table, status_);
@@ -243,7 +255,13 @@ bool Dataset::Update() {
   s = m.dbf->ReadRecord(recno, &fresh);
   if (s.ok()) s = m.MergeBuffer(fresh, &rec);
   if (s.ok() && rec != fresh) {
-    IndexUpdate iu(m.indexes, m.policy());
+    // Index files whose entries stay as they are need not be locked: the record lock
+    // already keeps everyone else off this record's entries.
+    std::vector<CdxFile*> moved;
+    for (auto& f : m.indexes) {
+      if (f->KeysChange(fresh, rec)) moved.push_back(f.get());
+    }
+    IndexUpdate iu(moved, m.policy());
     s = iu.status();
     const auto& fields = m.dbf->fields();
     for (size_t i = 0; s.ok() && i < fields.size(); ++i) {
@@ -290,7 +308,7 @@ bool Dataset::Delete() {
     if (reuse_deleted) {
       std::string blank = m.dbf->BlankRecord();
       blank[0] = '*';
-      IndexUpdate iu(m.indexes, m.policy());
+      IndexUpdate iu(All(m.indexes), m.policy());
       s = iu.status();
       if (s.ok()) s = m.dbf->WriteRecord(recno, blank);
       if (s.ok()) s = iu.Apply(recno, fresh, blank);

@@ -28,9 +28,10 @@ struct BuildTag {
   const Expression* for_expr = nullptr;
   std::unique_ptr<Expression> owned_key;
 
-  std::string keys;  // key_length bytes per collected entry
+  // key_length bytes per entry, and its record number: in record order as collected,
+  // in key order once sorted.
+  std::string keys;
   std::vector<uint32_t> recnos;
-  std::vector<uint32_t> order;  // entry indices in key order
 
   uint8_t pad() const { return kind == KeyKind::kBinary ? cdx::kPadBinary : cdx::kPadChar; }
   std::string_view key(uint32_t i) const {
@@ -114,41 +115,61 @@ Status CollectKeys(DbfTable* table, std::vector<BuildTag>& tags, const ProgressF
   return Status::Ok();
 }
 
+// Sorts a tag's entries and lays them out again in key order, so that writing the tree
+// reads them front to back rather than jumping all over memory.
 void SortTag(BuildTag& b) {
+  // The first 16 key bytes ride along as two integers, so that keys of up to 16 bytes
+  // (most tags: a date and a few characters) sort, and are laid out again, without
+  // touching the key store.
   struct Item {
-    uint64_t prefix;
-    uint32_t idx;
+    uint64_t hi, lo;
+    uint32_t idx, recno;
   };
   const uint32_t n = static_cast<uint32_t>(b.recnos.size());
   const size_t len = b.key_length;
-  const size_t head = std::min<size_t>(8, len);
   std::vector<Item> items(n);
   for (uint32_t i = 0; i < n; ++i) {
     const uint8_t* k = reinterpret_cast<const uint8_t*>(b.keys.data()) + size_t{i} * len;
-    uint64_t p = 0;
-    for (size_t j = 0; j < 8; ++j) p = (p << 8) | (j < head ? k[j] : 0);
-    items[i] = {p, i};
+    uint64_t hi = 0, lo = 0;
+    for (size_t j = 0; j < 8; ++j) hi = (hi << 8) | (j < len ? k[j] : 0);
+    for (size_t j = 8; j < 16; ++j) lo = (lo << 8) | (j < len ? k[j] : 0);
+    items[i] = {hi, lo, i, b.recnos[i]};
   }
+  const bool short_keys = len <= 16;
   const char* keys = b.keys.data();
   // Entries were collected in record order, so equal keys keep it by index.
   std::sort(items.begin(), items.end(), [keys, len](const Item& x, const Item& y) {
-    if (x.prefix != y.prefix) return x.prefix < y.prefix;
-    if (len > 8) {
-      const int c = std::memcmp(keys + size_t{x.idx} * len + 8, keys + size_t{y.idx} * len + 8, len - 8);
+    if (x.hi != y.hi) return x.hi < y.hi;
+    if (x.lo != y.lo) return x.lo < y.lo;
+    if (len > 16) {
+      const int c = std::memcmp(keys + size_t{x.idx} * len + 16, keys + size_t{y.idx} * len + 16, len - 16);
       if (c != 0) return c < 0;
     }
     return x.idx < y.idx;
   });
-  b.order.resize(n);
-  uint32_t out = 0;
+  // Short keys are all in the items: the collected arrays take the sorted entries in
+  // place (no second copy of a large table's keys). Longer ones are copied out.
+  std::string copy;
+  if (!short_keys) copy.resize(size_t{n} * len);
+  char* dest = short_keys ? b.keys.data() : copy.data();
+  size_t out = 0;
   for (uint32_t i = 0; i < n; ++i) {
-    // UNIQUE keeps the first record of every key.
-    if ((b.options & cdx::kOptUnique) != 0 && out > 0 && b.key(b.order[out - 1]) == b.key(items[i].idx)) {
-      continue;
+    const Item& it = items[i];
+    char* k = dest + out * len;
+    if (short_keys) {
+      for (size_t j = 0; j < len; ++j) {
+        k[j] = static_cast<char>(j < 8 ? it.hi >> (56 - 8 * j) : it.lo >> (56 - 8 * (j - 8)));
+      }
+    } else {
+      std::memcpy(k, keys + size_t{it.idx} * len, len);
     }
-    b.order[out++] = items[i].idx;
+    // UNIQUE keeps the first record of every key.
+    if ((b.options & cdx::kOptUnique) != 0 && out > 0 && std::memcmp(k - len, k, len) == 0) continue;
+    b.recnos[out++] = it.recno;
   }
-  b.order.resize(out);
+  if (!short_keys) b.keys.swap(copy);
+  b.keys.resize(out * len);
+  b.recnos.resize(out);
 }
 
 void SortAll(std::vector<BuildTag>& tags) {
@@ -168,7 +189,11 @@ void SortAll(std::vector<BuildTag>& tags) {
   for (auto& t : threads) t.join();
 }
 
-// Appends pages at the end of the file being written, in large writes.
+// Appends pages at the end of the file being written, 64 KB at a time. Larger writes
+// would save little, and the system may then keep the file in large blocks of memory
+// that every later one-page write of an update has to walk and write back whole.
+constexpr size_t kSinkChunk = 64u << 10;
+
 class PageSink {
  public:
   PageSink(port::File* file, uint32_t start) : file_(file), next_(start), buffer_start_(start) {}
@@ -179,7 +204,7 @@ class PageSink {
     }
     buffer_.insert(buffer_.end(), page, page + cdx::kPageSize);
     next_ += cdx::kPageSize;
-    if (buffer_.size() >= (4u << 20)) return Flush();
+    if (buffer_.size() >= kSinkChunk) return Flush();
     return Status::Ok();
   }
   // Leaves room (written later directly).
@@ -203,7 +228,8 @@ class PageSink {
   std::vector<uint8_t> buffer_;
 };
 
-// Sorted entries of one tree: keys[order[i]], recnos[order[i]].
+// Sorted entries of one tree: keys[order[i]], recnos[order[i]] (order null: in the
+// order they are stored).
 struct Sorted {
   const std::string* keys;
   const std::vector<uint32_t>* recnos;
@@ -213,52 +239,44 @@ struct Sorted {
   std::string_view key(uint32_t idx) const {
     return std::string_view(*keys).substr(size_t{idx} * key_length, key_length);
   }
+  uint32_t size() const { return static_cast<uint32_t>(order ? order->size() : recnos->size()); }
+  uint32_t at(uint32_t i) const { return order ? (*order)[i] : i; }
 };
 
 Status WriteTree(const Sorted& s, PageSink* sink, uint32_t* root) {
-  const uint32_t n = static_cast<uint32_t>(s.order->size());
+  const uint32_t n = s.size();
   uint8_t page[cdx::kPageSize];
-  Node node;
-  node.key_length = s.key_length;
   // Each level's nodes, as (index of its last entry, page offset).
   std::vector<std::pair<uint32_t, uint32_t>> level;
 
   // Leaves: filled until the next entry would not fit.
-  cdx::LeafSizer sizer(s.key_length, s.pad);
+  cdx::LeafPacker packer(s.key_length, s.pad);
   uint32_t prev_leaf = cdx::kNoPage;
-  bool several = false;
+  uint32_t leaf = cdx::kNoPage;
   auto emit_leaf = [&](bool last) -> Status {
-    node.offset = sink->next();
-    node.attr = cdx::kAttrLeaf | (last && !several ? cdx::kAttrRoot : 0);
-    node.left = prev_leaf;
-    node.right = last ? cdx::kNoPage : node.offset + cdx::kPageSize;
-    if (!cdx::EncodeNode(node, s.pad, page)) {
-      return Status::InvalidArgument("index leaf does not fit a page");
-    }
+    leaf = sink->next();
+    const bool root = last && prev_leaf == cdx::kNoPage;
+    packer.Finish(cdx::kAttrLeaf | (root ? cdx::kAttrRoot : 0), prev_leaf,
+                  last ? cdx::kNoPage : leaf + cdx::kPageSize, page);
     XB_RETURN_IF_ERROR(sink->Add(page));
-    prev_leaf = node.offset;
-    several = true;
+    prev_leaf = leaf;
     return Status::Ok();
   };
   uint32_t last_idx = 0;
   for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t idx = (*s.order)[i];
+    const uint32_t idx = s.at(i);
     const std::string_view k = s.key(idx);
     const uint32_t r = (*s.recnos)[idx];
-    if (sizer.count() > 0 && sizer.BytesWith(k, r) > cdx::kLeafSpace) {
+    if (!packer.Add(k, r)) {
       XB_RETURN_IF_ERROR(emit_leaf(false));
-      level.emplace_back(last_idx, node.offset);
-      node.Clear();
-      sizer.Reset();
+      level.emplace_back(last_idx, leaf);
+      packer.Add(k, r);
     }
-    sizer.Add(k, r);
-    node.keys.append(k);
-    node.recnos.push_back(r);
     last_idx = idx;
   }
   XB_RETURN_IF_ERROR(emit_leaf(true));
-  if (n > 0) level.emplace_back(last_idx, node.offset);
-  *root = node.offset;
+  if (n > 0) level.emplace_back(last_idx, leaf);
+  *root = leaf;
 
   // Interior levels, entries spread evenly over as few nodes as hold them.
   const size_t cap = cdx::InteriorCapacity(s.key_length);
@@ -299,7 +317,7 @@ Status WriteIndexFile(port::File* file, std::vector<BuildTag>& tags, uint32_t co
     const uint32_t at = sink.next();
     XB_RETURN_IF_ERROR(sink.Skip(cdx::kHeaderSize));
     uint32_t root = 0;
-    const Sorted s{&b.keys, &b.recnos, &b.order, b.key_length, b.pad()};
+    const Sorted s{&b.keys, &b.recnos, nullptr, b.key_length, b.pad()};
     XB_RETURN_IF_ERROR(WriteTree(s, &sink, &root));
     cdx::IndexHeader h;
     h.root = root;

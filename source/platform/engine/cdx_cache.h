@@ -1,13 +1,20 @@
 // A bounded cache of decoded index pages, least recently used evicted first. Nodes are
 // shared and never changed once cached (a change caches a new node), so a cursor may
 // keep the leaf it stands on while the cache moves on.
+//
+// Every step through a tree looks here, so the cache is flat: a fixed array of slots
+// chained in recency order by index, found through an open-addressing table of slot
+// numbers (linear probing, deletion by shifting back). Nothing is allocated once the
+// slots are in use, and a look-up touches two small arrays instead of chasing list and
+// bucket nodes all over memory.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/cdx_page.h"
 
@@ -17,61 +24,148 @@ using NodeRef = std::shared_ptr<const cdx::Node>;
 
 class PageCache {
  public:
-  explicit PageCache(size_t capacity) : capacity_(capacity) { map_.reserve(capacity); }
+  explicit PageCache(size_t capacity) { set_capacity(capacity); }
 
   NodeRef Find(uint32_t offset) {
-    auto it = map_.find(offset);
-    if (it == map_.end()) return nullptr;
-    if (it->second.pos != lru_.begin()) lru_.splice(lru_.begin(), lru_, it->second.pos);
-    return it->second.node;
+    const int32_t s = Lookup(offset, nullptr);
+    if (s < 0) return nullptr;
+    MoveToFront(s);
+    return slots_[s].node;
   }
 
   void Put(NodeRef node) {
     const uint32_t offset = node->offset;
-    auto it = map_.find(offset);
-    if (it != map_.end()) {
-      it->second.node = std::move(node);
-      lru_.splice(lru_.begin(), lru_, it->second.pos);
+    size_t at = 0;
+    int32_t s = Lookup(offset, &at);
+    if (s >= 0) {
+      slots_[s].node = std::move(node);
+      MoveToFront(s);
       return;
     }
-    while (map_.size() >= capacity_ && !lru_.empty()) {
-      map_.erase(lru_.back());
-      lru_.pop_back();
+    if (size_ >= capacity_) {
+      RemoveSlot(tail_);
+      at = Probe(offset);  // the table moved under the removal
     }
-    lru_.push_front(offset);
-    map_.emplace(offset, Item{std::move(node), lru_.begin()});
+    if (!free_.empty()) {
+      s = free_.back();
+      free_.pop_back();
+    } else {
+      s = static_cast<int32_t>(slots_.size());
+      slots_.emplace_back();
+    }
+    Slot& slot = slots_[s];
+    slot.offset = offset;
+    slot.node = std::move(node);
+    table_[at] = s;
+    LinkFront(s);
+    ++size_;
   }
 
   void Erase(uint32_t offset) {
-    auto it = map_.find(offset);
-    if (it == map_.end()) return;
-    lru_.erase(it->second.pos);
-    map_.erase(it);
+    const int32_t s = Lookup(offset, nullptr);
+    if (s >= 0) RemoveSlot(s);
   }
 
   void Clear() {
-    map_.clear();
-    lru_.clear();
+    slots_.clear();
+    free_.clear();
+    std::fill(table_.begin(), table_.end(), -1);
+    head_ = tail_ = -1;
+    size_ = 0;
   }
 
   void set_capacity(size_t capacity) {
     capacity_ = capacity < 1 ? 1 : capacity;
-    while (map_.size() > capacity_) {
-      map_.erase(lru_.back());
-      lru_.pop_back();
-    }
+    while (size_ > capacity_) RemoveSlot(tail_);
+    size_t want = 8;
+    while (want < 2 * capacity_) want *= 2;
+    if (want != table_.size()) Rehash(want);
   }
   size_t capacity() const { return capacity_; }
-  size_t size() const { return map_.size(); }
+  size_t size() const { return size_; }
 
  private:
-  struct Item {
+  struct Slot {
+    uint32_t offset = 0;
+    int32_t prev = -1, next = -1;  // neighbours in recency order (-1: none)
     NodeRef node;
-    std::list<uint32_t>::iterator pos;
   };
-  size_t capacity_;
-  std::unordered_map<uint32_t, Item> map_;
-  std::list<uint32_t> lru_;
+
+  size_t Home(uint32_t offset) const {
+    return static_cast<size_t>((offset / cdx::kPageSize) * 0x9E3779B1u) & (table_.size() - 1);
+  }
+  // The first free table position on offset's probe path (the offset is not there).
+  size_t Probe(uint32_t offset) const {
+    size_t i = Home(offset);
+    while (table_[i] >= 0) i = (i + 1) & (table_.size() - 1);
+    return i;
+  }
+  // The slot holding offset, or -1 with *free_at (when given) the position to insert.
+  int32_t Lookup(uint32_t offset, size_t* free_at) const {
+    size_t i = Home(offset);
+    for (;;) {
+      const int32_t s = table_[i];
+      if (s < 0) {
+        if (free_at != nullptr) *free_at = i;
+        return -1;
+      }
+      if (slots_[s].offset == offset) return s;
+      i = (i + 1) & (table_.size() - 1);
+    }
+  }
+
+  void Unlink(int32_t s) {
+    Slot& x = slots_[s];
+    if (x.prev >= 0) slots_[x.prev].next = x.next; else head_ = x.next;
+    if (x.next >= 0) slots_[x.next].prev = x.prev; else tail_ = x.prev;
+    x.prev = x.next = -1;
+  }
+  void LinkFront(int32_t s) {
+    Slot& x = slots_[s];
+    x.prev = -1;
+    x.next = head_;
+    if (head_ >= 0) slots_[head_].prev = s;
+    head_ = s;
+    if (tail_ < 0) tail_ = s;
+  }
+  void MoveToFront(int32_t s) {
+    if (head_ == s) return;
+    Unlink(s);
+    LinkFront(s);
+  }
+
+  // Takes a slot out of the table (shifting later entries of its probe run back into
+  // the hole, so that no look-up stops short), out of the recency chain, and frees it.
+  void RemoveSlot(int32_t s) {
+    const size_t mask = table_.size() - 1;
+    size_t hole = Home(slots_[s].offset);
+    while (table_[hole] != s) hole = (hole + 1) & mask;
+    for (size_t j = (hole + 1) & mask; table_[j] >= 0; j = (j + 1) & mask) {
+      const size_t home = Home(slots_[table_[j]].offset);
+      // The entry at j may fill the hole unless its home lies cyclically in (hole, j].
+      const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+      if (stays) continue;
+      table_[hole] = table_[j];
+      hole = j;
+    }
+    table_[hole] = -1;
+    Unlink(s);
+    slots_[s].node.reset();
+    free_.push_back(s);
+    --size_;
+  }
+
+  void Rehash(size_t table_size) {
+    table_.assign(table_size, -1);
+    for (int32_t s = head_; s >= 0; s = slots_[s].next) table_[Probe(slots_[s].offset)] = s;
+  }
+
+  size_t capacity_ = 1;
+  size_t size_ = 0;
+  std::vector<Slot> slots_;
+  std::vector<int32_t> free_;
+  std::vector<int32_t> table_;
+  int32_t head_ = -1, tail_ = -1;  // most and least recently used
 };
 
 }  // namespace xb

@@ -27,9 +27,21 @@ struct TagCursor::State {
     has_entry = true;
     key.assign(l->key(i));
     recno = l->recnos[i];
-    leaf = l;
+    if (leaf != l) leaf = l;
     index = i;
     epoch = file().epoch_;
+  }
+  // Moves to entry i of the leaf in hand, checking that the order goes on as it
+  // should (dir 1 forward, -1 back), as NormalizeForward/Backward do.
+  Status StepWithin(int i, int dir) {
+    const int c = cdx::CompareEntry(leaf->key(i), leaf->recnos[i], key, recno);
+    if (tree().pad_known && (dir > 0 ? c <= 0 : c >= 0)) {
+      return file().Corrupt(leaf->offset, "entries out of order (or a loop in the sibling links)");
+    }
+    key.assign(leaf->key(i));
+    recno = leaf->recnos[i];
+    index = i;
+    return Status::Ok();
   }
   void SetEmpty() {
     has_entry = false;
@@ -207,6 +219,11 @@ Status TagCursor::Next() {
     s.bof = false;
     return SeekEntry(s.key, s.recno);
   }
+  // The common step, to the next entry of the leaf in hand while the file is as it
+  // was when that leaf was read: what ReadOp would find, without its machinery.
+  if (f.Unchanged() && s.path_current() && s.index + 1 < s.leaf->count()) {
+    return s.StepWithin(s.index + 1, 1);
+  }
   Spot spot;
   XB_RETURN_IF_ERROR(f.ReadOp([&] {
     if (s.path_current()) {
@@ -237,6 +254,7 @@ Status TagCursor::Prev() {
   if (s.bof) return Status::Ok();
   if (s.eof) return Last();
   CdxFileImpl& f = s.file();
+  if (f.Unchanged() && s.path_current() && s.index > 0) return s.StepWithin(s.index - 1, -1);
   Spot spot;
   XB_RETURN_IF_ERROR(f.ReadOp([&] {
     if (s.path_current()) {

@@ -272,6 +272,7 @@ Status CdxFile::BeginUpdate() {
   // so an update that changes nothing leaves every seat's cache valid.
   f.writing_ = true;
   f.counter_odd_written_ = false;
+  f.end_checked_ = false;
   return Status::Ok();
 }
 
@@ -322,6 +323,23 @@ Status CdxFile::UpdateRecordKeys(uint32_t recno, std::string_view old_rec,
     }
   }
   return Status::Ok();
+}
+
+bool CdxFile::KeysChange(std::string_view old_rec, std::string_view new_rec) const {
+  const CdxFileImpl& f = *impl_;
+  std::string old_key, new_key;
+  for (const auto& tp : f.tags_) {
+    const TagState& t = *tp;
+    if (!t.compiled) return true;
+    const bool had = !old_rec.empty() && f.ForAccepts(t, old_rec);
+    const bool has = f.ForAccepts(t, new_rec);
+    if (had != has) return true;
+    if (!has) continue;
+    f.KeyInto(t, old_rec, &old_key);
+    f.KeyInto(t, new_rec, &new_key);
+    if (old_key != new_key) return true;
+  }
+  return false;
 }
 
 uint64_t CdxFile::pages_read() const { return impl_->pages_read_; }

@@ -8,7 +8,9 @@
 // checks the counter again afterwards and retries when a writer was active (the
 // counter is odd while a write is in progress, see lock_offsets.h). Writers hold the
 // index update lock between BeginUpdate and EndUpdate. A file opened exclusively
-// skips these checks.
+// skips these checks. The counter and the pages are read through a shared view of the
+// file where the system offers one (port::File::MapShared): the same bytes a read
+// would give at that moment, without a system call.
 #pragma once
 
 #include <cstdint>
@@ -155,6 +157,10 @@ class CdxFile {
   // new record's keys (old empty: a new record, only inserts). Tags whose key did not
   // change are left alone. Must be called between BeginUpdate and EndUpdate.
   Status UpdateRecordKeys(uint32_t recno, std::string_view old_rec, std::string_view new_rec);
+  // Whether UpdateRecordKeys would change anything for a record going from old_rec to
+  // new_rec (true as well when the tags cannot tell: opened without the fields). Needs
+  // no update: a writer that holds the record's lock may skip the index when false.
+  bool KeysChange(std::string_view old_rec, std::string_view new_rec) const;
 
   // Statistics for tests and benchmarks.
   uint64_t pages_read() const;     // pages read from disk since open

@@ -4,9 +4,9 @@
 // (cdx_build.cpp), keys (cdx_keys.cpp) and checking (cdx_check.cpp).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
-#include <map>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,6 +75,49 @@ struct Path {
   }
 };
 
+// Pages changed during an update, kept until it ends. An update changes a handful of
+// pages, so they live in buffers reused from one update to the next and are found by
+// looking through them.
+class StagedPages {
+ public:
+  // The page staged at offset, or null.
+  uint8_t* Find(uint32_t offset) {
+    for (size_t i = 0; i < count_; ++i) {
+      if (offsets_[i] == offset) return pages_[i].data();
+    }
+    return nullptr;
+  }
+  // The page at offset, staged now if it was not (its bytes then to be written).
+  uint8_t* Stage(uint32_t offset) {
+    if (uint8_t* p = Find(offset)) return p;
+    if (count_ == offsets_.size()) {
+      offsets_.push_back(0);
+      pages_.emplace_back();
+    }
+    offsets_[count_] = offset;
+    return pages_[count_++].data();
+  }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  void clear() { count_ = 0; }
+  // Indices of the staged pages in file order.
+  const std::vector<uint32_t>& InFileOrder() {
+    order_.resize(count_);
+    for (size_t i = 0; i < count_; ++i) order_[i] = static_cast<uint32_t>(i);
+    std::sort(order_.begin(), order_.end(),
+              [this](uint32_t a, uint32_t b) { return offsets_[a] < offsets_[b]; });
+    return order_;
+  }
+  uint32_t offset(size_t i) const { return offsets_[i]; }
+  const uint8_t* page(size_t i) const { return pages_[i].data(); }
+
+ private:
+  std::vector<uint32_t> offsets_;
+  std::vector<std::array<uint8_t, cdx::kPageSize>> pages_;
+  std::vector<uint32_t> order_;
+  size_t count_ = 0;
+};
+
 class CdxFileImpl {
  public:
   CdxFileImpl() = default;
@@ -94,6 +137,17 @@ class CdxFileImpl {
   template <class F>
   Status ReadOp(F&& body);
   Status ReadCounter(uint32_t* value);
+  // True when everything cached is still proved current without further ado: the file
+  // is open exclusively, or the change counter, read through the view, is the even
+  // value the cache belongs to. False only means "take the long way" (ReadOp).
+  bool Unchanged() {
+    if (!checks_counter()) return true;
+    if (viewable_ < cdx::kHeaderCounterOffset + 4) return false;
+    uint8_t b[4];
+    port::LoadViewWord(file_->view() + cdx::kHeaderCounterOffset, b);
+    const uint32_t c = cdx::GetU32BE(b);
+    return c == counter_ && (c & 1u) == 0;
+  }
   // Drops everything cached (pages, roots, free-list head) and moves the epoch.
   void DropCache();
   bool checks_counter() const { return mode_ == OpenMode::kShared && !writing_; }
@@ -109,7 +163,10 @@ class CdxFileImpl {
   void DropView();
   Status ReadNode(const TreeState& t, uint32_t offset, NodeRef* out);
   Status RootOf(TreeState& t, uint32_t* root);
-  Status WriteNode(const TreeState& t, const cdx::Node& node);
+  // Stages a node's page and caches the node (*written, when asked for, is the cached
+  // copy). WriteEncoded takes a node already encoded into `page`.
+  Status WriteNode(const TreeState& t, cdx::Node node, NodeRef* written = nullptr);
+  Status WriteEncoded(cdx::Node&& node, const uint8_t* page, NodeRef* written = nullptr);
   Status SetRoot(TreeState& t, uint32_t root);
   Status AllocatePage(uint32_t* offset);
   Status FreePage(uint32_t offset);
@@ -170,8 +227,10 @@ class CdxFileImpl {
   bool writing_ = false;       // between BeginUpdate and EndUpdate
   bool holding_read_lock_ = false;
   bool counter_odd_written_ = false;
+  bool end_checked_ = false;   // this update looked at the file's size (AllocatePage)
   static constexpr size_t kMaxStagedPages = 1024;
-  std::map<uint32_t, std::array<uint8_t, cdx::kPageSize>> staged_;
+  StagedPages staged_;
+  std::vector<uint8_t> run_;   // FlushStaged's write buffer, kept for its capacity
   uint32_t free_head_ = 0;
   uint64_t free_head_gen_ = ~uint64_t{0};
   PageCache cache_{4096};

@@ -13,9 +13,9 @@ using cdx::Hex;
 // ---------------------------------------------------------------- counter
 
 // Read through the view where there is one: it is the page cache every seat writes
-// through, so it is as current as a read, without a system call. The load is ordered
-// after every byte copied from the view before it, as the second look of the
-// protocol needs.
+// through, so it is as current as a read, without a system call. The load is fenced
+// (port::LoadViewWord), so the second look of the protocol comes after every page
+// copied from the view before it.
 Status CdxFileImpl::ReadCounter(uint32_t* value) {
   uint8_t b[4];
   if (viewable_ >= cdx::kHeaderCounterOffset + 4) {
@@ -115,7 +115,10 @@ bool CdxFileImpl::GrowView(uint64_t end) {
     }
     const uint64_t room = std::min(seen_size_ + std::max(kViewStep, seen_size_ / 2), kViewLimit);
     if (!file_->MapShared(seen_size_, std::max(room, seen_size_)).ok()) {
+      // No view at all: read from now on. The old one stays: try again only after
+      // the file has grown another step.
       view_refused_ = file_->view() == nullptr;
+      mapped_ = seen_size_;
       return false;
     }
     mapped_ = seen_size_;
@@ -134,7 +137,7 @@ Status CdxFileImpl::ReadBytes(uint64_t offset, size_t n, void* buf) {
     std::memcpy(buf, file_->view() + offset, n);
     return Status::Ok();
   }
-  return ReadBytes(offset, n, buf);
+  return file_->Read(offset, n, buf);
 }
 
 bool CdxFileImpl::ValidPageOffset(uint32_t offset) {
@@ -158,9 +161,8 @@ Status CdxFileImpl::ReadNode(const TreeState& t, uint32_t offset, NodeRef* out) 
     return Corrupt(offset, "node offset outside the file or not on a page boundary");
   }
   uint8_t buf[cdx::kPageSize];
-  auto staged = staged_.find(offset);
-  if (staged != staged_.end()) {
-    std::memcpy(buf, staged->second.data(), cdx::kPageSize);
+  if (const uint8_t* staged = staged_.Find(offset)) {
+    std::memcpy(buf, staged, cdx::kPageSize);
   } else {
     ++io_reads_;
     XB_RETURN_IF_ERROR(ReadBytes(offset, cdx::kPageSize, buf));
@@ -197,7 +199,7 @@ Status CdxFileImpl::RootOf(TreeState& t, uint32_t* root) {
 // Pages changed during an update are kept here and written together when it ends,
 // each once however often it changed, in file order.
 Status CdxFileImpl::StagePage(uint32_t offset, const uint8_t* page) {
-  std::memcpy(staged_[offset].data(), page, cdx::kPageSize);
+  std::memcpy(staged_.Stage(offset), page, cdx::kPageSize);
   if (staged_.size() >= kMaxStagedPages) return FlushStaged();
   return Status::Ok();
 }
@@ -223,7 +225,8 @@ Status CdxFileImpl::WriteSmall(uint32_t offset, const uint8_t* bytes, size_t n) 
 Status CdxFileImpl::FlushStaged() {
   if (staged_.empty()) return Status::Ok();
   XB_RETURN_IF_ERROR(MarkChanging());
-  std::vector<uint8_t> run;
+  std::vector<uint8_t>& run = run_;
+  run.clear();
   uint32_t run_start = 0;
   auto write_run = [&] {
     Status w = file_->Write(run_start, run.data(), run.size());
@@ -233,10 +236,12 @@ Status CdxFileImpl::FlushStaged() {
     return w;
   };
   Status s;
-  for (auto it = staged_.begin(); it != staged_.end() && s.ok(); ++it) {
-    if (!run.empty() && it->first != run_start + run.size()) s = write_run();
-    if (run.empty()) run_start = it->first;
-    run.insert(run.end(), it->second.begin(), it->second.end());
+  for (uint32_t i : staged_.InFileOrder()) {
+    if (!s.ok()) break;
+    const uint32_t offset = staged_.offset(i);
+    if (!run.empty() && offset != run_start + run.size()) s = write_run();
+    if (run.empty()) run_start = offset;
+    run.insert(run.end(), staged_.page(i), staged_.page(i) + cdx::kPageSize);
   }
   if (s.ok() && !run.empty()) s = write_run();
   staged_.clear();
@@ -246,26 +251,31 @@ Status CdxFileImpl::FlushStaged() {
 
 Status CdxFileImpl::ReadRaw(uint32_t offset, size_t n, uint8_t* buf) {
   const uint32_t page = offset / cdx::kPageSize * cdx::kPageSize;
-  auto it = staged_.find(page);
-  if (it != staged_.end() && offset - page + n <= cdx::kPageSize) {
-    std::memcpy(buf, it->second.data() + (offset - page), n);
+  const uint8_t* staged = staged_.Find(page);
+  if (staged != nullptr && offset - page + n <= cdx::kPageSize) {
+    std::memcpy(buf, staged + (offset - page), n);
     return Status::Ok();
   }
   return ReadBytes(offset, n, buf);
 }
 
-Status CdxFileImpl::WriteNode(const TreeState& t, const cdx::Node& node) {
+Status CdxFileImpl::WriteNode(const TreeState& t, cdx::Node node, NodeRef* written) {
   uint8_t buf[cdx::kPageSize];
   if (!cdx::EncodeNode(node, t.pad, buf)) {
     return Status::InvalidArgument("index " + path_ + ": node at " + Hex(node.offset) +
                                    " does not fit a page");
   }
-  XB_RETURN_IF_ERROR(StagePage(node.offset, buf));
+  return WriteEncoded(std::move(node), buf, written);
+}
+
+Status CdxFileImpl::WriteEncoded(cdx::Node&& node, const uint8_t* page, NodeRef* written) {
+  XB_RETURN_IF_ERROR(StagePage(node.offset, page));
   file_size_ = std::max<uint64_t>(file_size_, uint64_t{node.offset} + cdx::kPageSize);
-  auto copy = std::make_shared<cdx::Node>(node);
-  copy->attr = node.attr & (cdx::kAttrRoot | cdx::kAttrLeaf);
-  cache_.Put(std::move(copy));
+  node.attr &= cdx::kAttrRoot | cdx::kAttrLeaf;
+  NodeRef cached = std::make_shared<const cdx::Node>(std::move(node));
+  cache_.Put(cached);
   ++epoch_;
+  if (written != nullptr) *written = std::move(cached);
   return Status::Ok();
 }
 
@@ -311,8 +321,13 @@ Status CdxFileImpl::AllocatePage(uint32_t* offset) {
     *offset = head;
     return Status::Ok();
   }
+  // The end of the file is looked at once per update: while the update lock is held
+  // nobody else adds pages, so after that this seat's own claims are the end.
   uint64_t size = 0;
-  XB_RETURN_IF_ERROR(file_->Size(&size));
+  if (!end_checked_) {
+    XB_RETURN_IF_ERROR(file_->Size(&size));
+    end_checked_ = true;
+  }
   size = std::max(size, file_size_);
   size = (size + cdx::kPageSize - 1) / cdx::kPageSize * cdx::kPageSize;
   if (size + cdx::kPageSize > 0x7FFFFE00ull) {

@@ -123,8 +123,8 @@ int StoredBytes(std::string_view key, std::string_view prev, int prev_trail, int
   const int len = static_cast<int>(key.size());
   if (prev.empty()) return len - trail;
   const int limit = std::min(len - prev_trail, len - trail);
-  int d = 0;
-  while (d < limit && key[d] == prev[d]) ++d;
+  const int d = CommonPrefix(reinterpret_cast<const uint8_t*>(key.data()),
+                             reinterpret_cast<const uint8_t*>(prev.data()), limit);
   return len - d - trail;
 }
 
@@ -167,6 +167,59 @@ void LeafSizer::Add(std::string_view key, uint32_t recno) {
   ++count_;
   prev_.assign(key.data(), key.size());
   prev_trail_ = t;
+}
+
+bool LeafPacker::Add(std::string_view key, uint32_t recno) {
+  const int len = key_length_;
+  const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
+  int t = 0;
+  while (t < len && k[len - 1 - t] == pad_) ++t;
+  const int d = prev_ == nullptr ? 0 : CommonPrefix(k, prev_, len - std::max(prev_trail_, t));
+  const uint32_t stored = static_cast<uint32_t>(len - d - t);
+  const uint32_t max_recno = std::max(max_recno_, recno);
+  const int n = max_recno == max_recno_ && entry_bytes_ != 0
+                    ? entry_bytes_
+                    : ChooseLeafLayout(key_length_, max_recno).n;
+  const uint32_t used = static_cast<uint32_t>((count() + 1) * n) + (kPageSize - pos_) + stored;
+  if (!entries_.empty() && used > kLeafSpace) return false;
+  pos_ -= stored;
+  std::memcpy(tail_ + pos_, k + d, stored);
+  entries_.push_back({recno, static_cast<uint16_t>(d), static_cast<uint16_t>(t)});
+  max_recno_ = max_recno;
+  entry_bytes_ = n;
+  prev_ = k;
+  prev_trail_ = t;
+  return true;
+}
+
+void LeafPacker::Finish(uint16_t attr, uint32_t left, uint32_t right, uint8_t* page) {
+  std::memset(page, 0, kPageSize);
+  const int n = count();
+  const LeafLayout l = ChooseLeafLayout(key_length_, max_recno_);
+  const uint32_t entries_end = kLeafHeaderSize + static_cast<uint32_t>(n * l.n);
+  PutU16(page, attr & (kAttrRoot | kAttrLeaf));
+  PutU16(page + 2, static_cast<uint16_t>(n));
+  PutU32(page + 4, left);
+  PutU32(page + 8, right);
+  PutU16(page + 12, static_cast<uint16_t>(pos_ - entries_end));
+  PutU32(page + 14, Mask32(l.rb));
+  page[18] = page[19] = static_cast<uint8_t>(Mask32(l.b));
+  page[20] = static_cast<uint8_t>(l.rb);
+  page[21] = page[22] = static_cast<uint8_t>(l.b);
+  page[23] = static_cast<uint8_t>(l.n);
+  uint8_t* e = page + kLeafHeaderSize;
+  for (const Entry& x : entries_) {
+    const uint64_t v = uint64_t{x.recno} | uint64_t{x.dup} << l.rb | uint64_t{x.trail} << (l.rb + l.b);
+    for (int b = 0; b < l.n; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
+    e += l.n;
+  }
+  std::memcpy(page + pos_, tail_ + pos_, kPageSize - pos_);
+  entries_.clear();
+  pos_ = kPageSize;
+  max_recno_ = 0;
+  entry_bytes_ = 0;
+  prev_ = nullptr;
+  prev_trail_ = 0;
 }
 
 // ---------------------------------------------------------------- decode
@@ -323,20 +376,29 @@ bool EncodeNode(const Node& node, uint8_t pad, uint8_t* page) {
     const uint8_t* k = keys + static_cast<size_t>(i) * L;
     int t = 0;
     while (t < len && k[len - 1 - t] == pad) ++t;
-    int d = 0;
-    if (prev != nullptr) {
-      const int limit = len - std::max(prev_trail, t);
-      while (d < limit && k[d] == prev[d]) ++d;
-    }
+    const int d = prev == nullptr ? 0 : CommonPrefix(k, prev, len - std::max(prev_trail, t));
     const uint32_t stored = static_cast<uint32_t>(len - d - t);
     if (pos < entries_end + stored) return false;
     pos -= stored;
-    std::memcpy(page + pos, k + d, stored);
+    if (stored <= 8 && pos + stored >= entries_end + 8 && k + d + stored >= keys + 8) {
+      // Eight bytes ending where the key's bytes end: the excess lands below them, in
+      // the gap (cleared at the end) or where later keys go.
+      std::memcpy(page + pos + stored - 8, k + d + stored - 8, 8);
+    } else {
+      std::memcpy(page + pos, k + d, stored);
+    }
     const uint64_t v = uint64_t{node.recnos[i]} | uint64_t(d) << l.rb | uint64_t(t) << (l.rb + l.b);
-    for (int b = 0; b < l.n; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
+    // Eight bytes at once while they stay among the entries (the next entry overwrites
+    // the excess); byte by byte at the end, where key bytes follow.
+    if (e + 8 <= page + entries_end) {
+      for (int b = 0; b < 8; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
+    } else {
+      for (int b = 0; b < l.n; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
+    }
     prev = k;
     prev_trail = t;
   }
+  std::memset(page + entries_end, 0, pos - entries_end);
   PutU16(page + 12, static_cast<uint16_t>(pos - entries_end));
   return true;
 }

@@ -48,6 +48,7 @@
 // decoded and encoded again comes out byte for byte the same.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -102,19 +103,34 @@ inline void PutU32BE(uint8_t* p, uint32_t v) {
 std::string Hex(uint32_t v);
 
 // Number of bits needed to write v (0 for 0).
-inline int BitLength(uint64_t v) {
-  int n = 0;
-  while (v != 0) {
-    ++n;
-    v >>= 1;
+inline int BitLength(uint64_t v) { return static_cast<int>(std::bit_width(v)); }
+
+// memcmp's order (only the sign counts). Searches compare keys at every step, so
+// they are compared eight bytes at a time where the host allows.
+inline int CompareBytes(const void* pa, const void* pb, size_t n) {
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__BYTE_ORDER__) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const auto* a = static_cast<const uint8_t*>(pa);
+  const auto* b = static_cast<const uint8_t*>(pb);
+  if (n < 8) return n == 0 ? 0 : std::memcmp(a, b, n);
+  size_t i = 0;
+  for (;; i += 8) {
+    if (i + 8 > n) i = n - 8;  // the last eight bytes, overlapping some found equal
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    if (i + 8 == n) return 0;
   }
-  return n;
+#else
+  return n == 0 ? 0 : std::memcmp(pa, pb, n);
+#endif
 }
 
 // (key, record number) order: bytes first, then the record number.
 inline int CompareEntry(std::string_view a, uint32_t ra, std::string_view b, uint32_t rb) {
   const size_t n = a.size() < b.size() ? a.size() : b.size();
-  const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+  const int c = CompareBytes(a.data(), b.data(), n);
   if (c != 0) return c;
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   return ra < rb ? -1 : (ra > rb ? 1 : 0);
@@ -184,6 +200,31 @@ inline int TrailingPad(std::string_view key, uint8_t pad) {
   return t;
 }
 
+// Number of leading bytes a and b share, at most `limit`. Keys of a leaf share long
+// prefixes, so they are compared eight bytes at a time where the host allows.
+inline int CommonPrefix(const uint8_t* a, const uint8_t* b, int limit) {
+  int d = 0;
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__BYTE_ORDER__) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  while (d + 8 <= limit) {
+    uint64_t x, y;
+    std::memcpy(&x, a + d, 8);
+    std::memcpy(&y, b + d, 8);
+    if (x != y) return d + (__builtin_ctzll(x ^ y) >> 3);
+    d += 8;
+  }
+  if (d < limit && limit >= 8) {
+    // The last eight bytes, overlapping some already found equal.
+    uint64_t x, y;
+    std::memcpy(&x, a + limit - 8, 8);
+    std::memcpy(&y, b + limit - 8, 8);
+    return x == y ? limit : limit - 8 + (__builtin_ctzll(x ^ y) >> 3);
+  }
+#endif
+  while (d < limit && a[d] == b[d]) ++d;
+  return d;
+}
+
 // Key bytes a leaf entry stores after `prev` (empty for the first entry of a node).
 int StoredBytes(std::string_view key, std::string_view prev, int prev_trail, int trail);
 
@@ -222,6 +263,34 @@ class LeafSizer {
   uint32_t stored_ = 0;
   uint32_t max_recno_ = 0;
   std::string prev_;
+  int prev_trail_ = 0;
+};
+
+// Fills leaf pages with entries given in key order, as EncodeNode would lay them out,
+// copying each key's stored bytes once: building an index fills every leaf this way.
+// The keys passed to Add must stay where they are until the page is finished.
+class LeafPacker {
+ public:
+  LeafPacker(uint16_t key_length, uint8_t pad) : key_length_(key_length), pad_(pad) {}
+  // Adds an entry if it fits the page (the first always does); false when full.
+  bool Add(std::string_view key, uint32_t recno);
+  int count() const { return static_cast<int>(entries_.size()); }
+  // Writes the page with these node-header fields and starts an empty one.
+  void Finish(uint16_t attr, uint32_t left, uint32_t right, uint8_t* page);
+
+ private:
+  struct Entry {
+    uint32_t recno;
+    uint16_t dup, trail;
+  };
+  uint16_t key_length_;
+  uint8_t pad_;
+  std::vector<Entry> entries_;
+  uint8_t tail_[kPageSize];  // key bytes, from the end of the page backwards
+  uint32_t pos_ = kPageSize;
+  uint32_t max_recno_ = 0;
+  int entry_bytes_ = 0;      // N for max_recno_ (0: not yet chosen)
+  const uint8_t* prev_ = nullptr;
   int prev_trail_ = 0;
 };
 

@@ -116,14 +116,14 @@ std::vector<int> SplitPoints(const Node& n, uint8_t pad, int changed_at) {
   return starts;
 }
 
-bool Underfull(const Node& n, uint8_t pad) {
+// A node filled to less than a third; `page` is the node encoded (a leaf's fill is
+// what its free-space field leaves of the leaf space).
+bool Underfull(const Node& n, const uint8_t* page) {
   if (!n.leaf()) {
     return n.count() == 1 || static_cast<uint32_t>(n.count()) * 3 < cdx::InteriorCapacity(n.key_length);
   }
-  uint32_t max_recno = 0;
-  for (uint32_t r : n.recnos) max_recno = std::max(max_recno, r);
-  const int width = cdx::ChooseLeafLayout(n.key_length, max_recno).n;
-  return cdx::LeafBytes(n, 0, n.count(), pad, width) * 3 < cdx::kLeafSpace;
+  const uint32_t used = cdx::kLeafSpace - cdx::GetU16(page + 12);
+  return used * 3 < cdx::kLeafSpace;
 }
 
 }  // namespace
@@ -225,16 +225,15 @@ Status CdxFileImpl::NormalizeBackward(const TreeState& t, NodeRef* leaf, int* in
 namespace {
 
 // Carries a node's new last entry up into the separators above it (the node itself
-// is written already).
-Status UpdateSeparators(CdxFileImpl* f, TreeState& t, Path& path, int level, Node cur) {
+// is written already: `cur` is the written copy).
+Status UpdateSeparators(CdxFileImpl* f, TreeState& t, Path& path, int level, NodeRef cur) {
   for (int l = level; l > 0; --l) {
-    if (cur.count() == 0) return Status::Ok();
+    if (cur->count() == 0) return Status::Ok();
     PathStep& ps = path.steps[l - 1];
-    if (SameEntry(*ps.node, ps.index, cur.last_key(), cur.last_recno())) return Status::Ok();
+    if (SameEntry(*ps.node, ps.index, cur->last_key(), cur->last_recno())) return Status::Ok();
     Node parent = *ps.node;
-    parent.SetEntry(ps.index, cur.last_key(), cur.last_recno());
-    XB_RETURN_IF_ERROR(f->WriteNode(t, parent));
-    cur = std::move(parent);
+    parent.SetEntry(ps.index, cur->last_key(), cur->last_recno());
+    XB_RETURN_IF_ERROR(f->WriteNode(t, std::move(parent), &cur));
   }
   return Status::Ok();
 }
@@ -258,13 +257,28 @@ Status Unlink(CdxFileImpl* f, TreeState& t, const Node& n) {
   return Status::Ok();
 }
 
-Status SetLeftLink(CdxFileImpl* f, TreeState& t, uint32_t offset, uint32_t left) {
+// Points a node's left link elsewhere. Only those four bytes change, so the page is
+// patched as it stands rather than decoded and encoded again; its left link must be
+// the one the caller knows it to be (`was`).
+Status SetLeftLink(CdxFileImpl* f, uint32_t offset, uint32_t was, uint32_t left) {
   if (offset == cdx::kNoPage) return Status::Ok();
-  NodeRef n;
-  XB_RETURN_IF_ERROR(f->ReadNode(t, offset, &n));
-  Node copy = *n;
-  copy.left = left;
-  return f->WriteNode(t, copy);
+  if (!f->ValidPageOffset(offset)) {
+    return f->Corrupt(offset, "sibling link outside the file or not on a page boundary");
+  }
+  uint8_t page[cdx::kPageSize];
+  XB_RETURN_IF_ERROR(f->ReadRaw(offset, cdx::kPageSize, page));
+  if (cdx::GetU16(page) > 7 || cdx::GetU32(page + 4) != was) {
+    return f->Corrupt(offset, "left link does not point back");
+  }
+  cdx::PutU32(page + 4, left);
+  XB_RETURN_IF_ERROR(f->StagePage(offset, page));
+  if (NodeRef cached = f->cache_.Find(offset)) {
+    auto copy = std::make_shared<cdx::Node>(*cached);
+    copy->left = left;
+    f->cache_.Put(std::move(copy));
+  }
+  ++f->epoch_;
+  return Status::Ok();
 }
 
 // Cuts *cur into pieces at `starts`; the first keeps its page, the others get new
@@ -272,6 +286,7 @@ Status SetLeftLink(CdxFileImpl* f, TreeState& t, uint32_t offset, uint32_t left)
 Status SplitNode(CdxFileImpl* f, TreeState& t, Node* cur, const std::vector<int>& starts,
                  std::vector<Node>* pieces) {
   const uint32_t old_right = cur->right;
+  const uint32_t self = cur->offset;
   pieces->assign(starts.size() + 1, Node());
   for (size_t j = starts.size(); j > 0; --j) {
     Node& p = (*pieces)[j];
@@ -289,7 +304,7 @@ Status SplitNode(CdxFileImpl* f, TreeState& t, Node* cur, const std::vector<int>
     p.right = j + 1 < k ? (*pieces)[j + 1].offset : old_right;
   }
   for (size_t j = k; j > 0; --j) XB_RETURN_IF_ERROR(f->WriteNode(t, (*pieces)[j - 1]));
-  return SetLeftLink(f, t, old_right, pieces->back().offset);
+  return SetLeftLink(f, old_right, self, pieces->back().offset);
 }
 
 // Merges *cur with a neighbour under the same parent when both fit one page. On
@@ -314,14 +329,16 @@ Status MergeWithNeighbour(CdxFileImpl* f, TreeState& t, const PathStep& ps, Node
                          right.leaf() ? 0 : right.children[i]);
     }
     joined.right = right.right;
-    if (!cdx::NodeFits(joined, t.pad)) continue;
+    uint8_t page[cdx::kPageSize];
+    if (!cdx::EncodeNode(joined, t.pad, page)) continue;
     const uint32_t freed = right.offset;
-    XB_RETURN_IF_ERROR(f->WriteNode(t, joined));
-    XB_RETURN_IF_ERROR(SetLeftLink(f, t, joined.right, joined.offset));
+    XB_RETURN_IF_ERROR(SetLeftLink(f, joined.right, freed, joined.offset));
+    NodeRef written;
+    XB_RETURN_IF_ERROR(f->WriteEncoded(std::move(joined), page, &written));
     XB_RETURN_IF_ERROR(f->FreePage(freed));
     Node parent = parent_node;
     const int li = side > 0 ? pi : other;
-    parent.SetEntry(li, joined.last_key(), joined.last_recno());
+    parent.SetEntry(li, written->last_key(), written->last_recno());
     parent.EraseEntry(li + 1);
     *cur = std::move(parent);
     *merged = true;
@@ -351,10 +368,13 @@ Status CdxFileImpl::InsertKey(TreeState& t, std::string_view key, uint32_t recno
   int level = path.depth - 1;  // -1: a new root above the old one
   std::vector<Node> pieces;
   for (;;) {
-    if (cdx::NodeFits(cur, t.pad)) {
-      XB_RETURN_IF_ERROR(WriteNode(t, cur));
-      if (level < 0) return SetRoot(t, cur.offset);
-      return UpdateSeparators(this, t, path, level, std::move(cur));
+    // Encoding tells whether the node fits: no separate size count.
+    uint8_t page[cdx::kPageSize];
+    if (cdx::EncodeNode(cur, t.pad, page)) {
+      NodeRef written;
+      XB_RETURN_IF_ERROR(WriteEncoded(std::move(cur), page, &written));
+      if (level < 0) return SetRoot(t, written->offset);
+      return UpdateSeparators(this, t, path, level, std::move(written));
     }
     const std::vector<int> starts = SplitPoints(cur, t.pad, changed_at);
     XB_RETURN_IF_ERROR(SplitNode(this, t, &cur, starts, &pieces));
@@ -406,7 +426,7 @@ Status CdxFileImpl::RemoveKey(TreeState& t, std::string_view key, uint32_t recno
         cur.attr = cdx::kAttrRoot | cdx::kAttrLeaf;
         cur.Clear();
       }
-      if (cur.leaf() || cur.count() > 1) return WriteNode(t, cur);
+      if (cur.leaf() || cur.count() > 1) return WriteNode(t, std::move(cur));
       uint32_t old_root = cur.offset;
       while (!cur.leaf() && cur.count() == 1) {
         NodeRef child;
@@ -431,14 +451,24 @@ Status CdxFileImpl::RemoveKey(TreeState& t, std::string_view key, uint32_t recno
       --level;
       continue;
     }
+    // The encoded page tells a leaf's fill; it is written as it is unless merged.
+    uint8_t page[cdx::kPageSize];
+    const bool fits = cdx::EncodeNode(cur, t.pad, page);
     bool merged = false;
-    if (Underfull(cur, t.pad)) XB_RETURN_IF_ERROR(MergeWithNeighbour(this, t, ps, &cur, &merged));
+    if (fits && Underfull(cur, page)) {
+      XB_RETURN_IF_ERROR(MergeWithNeighbour(this, t, ps, &cur, &merged));
+    }
     if (merged) {
       --level;  // cur is now the parent, one entry shorter
       continue;
     }
-    XB_RETURN_IF_ERROR(WriteNode(t, cur));
-    return UpdateSeparators(this, t, path, level, std::move(cur));
+    NodeRef written;
+    if (fits) {
+      XB_RETURN_IF_ERROR(WriteEncoded(std::move(cur), page, &written));
+    } else {
+      XB_RETURN_IF_ERROR(WriteNode(t, std::move(cur), &written));  // reports the misfit
+    }
+    return UpdateSeparators(this, t, path, level, std::move(written));
   }
 }
 

@@ -107,7 +107,10 @@ bool DbfTable::Impl::GrowView(uint64_t end) {
     if (file->view() != nullptr && held < mapped + std::max(kViewStep, mapped / 8)) return false;
     const uint64_t room = std::min(held + std::max(kViewStep, held / 2), kViewLimit);
     if (!file->MapShared(held, std::max(room, held)).ok()) {
+      // No view at all: read from now on. The old one stays: try again only after
+      // the file has grown another step.
       view_refused = file->view() == nullptr;
+      mapped = held;
       return false;
     }
     mapped = held;

@@ -10,8 +10,10 @@
 // records (first byte ' ' active or '*' deleted) and a 0x1A end mark.
 //
 // Records are always read from the file, never from a cache: in shared mode another
-// seat may have written them since. The record count is re-read from the header
-// whenever a record past the known end is asked for, and by RefreshCount().
+// seat may have written them since. Where the system offers it they are read through
+// a shared view of the file (port::File::MapShared), which is the page cache itself,
+// not a copy. The record count is re-read from the header whenever a record past the
+// known end is asked for, and by RefreshCount().
 #pragma once
 
 #include <cstdint>

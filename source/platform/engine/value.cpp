@@ -48,9 +48,14 @@ std::string Dtos(int32_t jdn) {
   int y, m, d;
   YmdFromJdn(jdn, &y, &m, &d);
   if (jdn <= 0 || y < 1 || y > 9999) return std::string(8, ' ');
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-  return buf;
+  // Written by hand: every date key and every date field written goes through here.
+  std::string out(8, '0');
+  for (int i = 3; i >= 0; --i, y /= 10) out[i] = static_cast<char>('0' + y % 10);
+  out[4] = static_cast<char>('0' + m / 10);
+  out[5] = static_cast<char>('0' + m % 10);
+  out[6] = static_cast<char>('0' + d / 10);
+  out[7] = static_cast<char>('0' + d % 10);
+  return out;
 }
 
 bool ParseDtos(std::string_view s, int32_t* jdn) {

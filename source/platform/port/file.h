@@ -85,9 +85,12 @@ class File {
 };
 
 // Reads 4 bytes of a view with one load, so that a 4-byte write another seat makes
-// at the same time is seen whole or not at all, and so that what is read after it is
-// not read before it. p must be 4-byte aligned; the bytes come out in file order.
+// at the same time is seen whole or not at all. It is fenced on both sides, as a
+// change counter needs: what was read from the view before it is read before it, and
+// what is read after it, after it. p must be 4-byte aligned; the bytes come out in
+// file order.
 inline void LoadViewWord(const uint8_t* p, uint8_t out[4]) {
+  std::atomic_thread_fence(std::memory_order_acquire);
   uint32_t w;
 #if defined(__GNUC__) || defined(__clang__)
   w = __atomic_load_n(reinterpret_cast<const uint32_t*>(p), __ATOMIC_ACQUIRE);

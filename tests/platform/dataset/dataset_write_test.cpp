@@ -140,6 +140,27 @@ TEST_F(DiaryWrite, LockedIndexRefusesAnAppendWithNothingAdded) {
   ExpectIndexClean();
 }
 
+// While another seat holds the index, a change that moves no key still goes through
+// (the record lock covers it); one that moves a key waits, then writes nothing.
+TEST_F(DiaryWrite, LockedIndexHoldsBackOnlyChangesThatMoveAKey) {
+  ASSERT_TRUE(b_.indexes()[0]->BeginUpdate().ok());
+  ASSERT_TRUE(a_.Seek("20261211"));
+  a_.Edit();
+  a_.FieldPut("ESTADO", xb::Value::Char("R"));
+  EXPECT_TRUE(a_.Update()) << a_.last_status().ToString();
+  EXPECT_TRUE(events_.empty());
+  a_.Edit();
+  a_.FieldPut("HORA", xb::Value::Char("2300"));
+  EXPECT_FALSE(a_.Update());
+  ASSERT_EQ(events_.size(), 1u);
+  EXPECT_EQ(events_[0], xb::DataEvent::kIndexLocked);
+  ASSERT_TRUE(b_.indexes()[0]->EndUpdate().ok());
+  ASSERT_TRUE(a_.Seek("20261211"));
+  EXPECT_EQ(jtest::Str(&a_, "ESTADO"), "R");
+  EXPECT_EQ(jtest::Str(&a_, "HORA"), "1000");
+  ExpectIndexClean();
+}
+
 TEST_F(DiaryWrite, UpdateAfterMovingAwayIsAbandoned) {
   ASSERT_TRUE(a_.Seek("20261211"));
   a_.Edit();
