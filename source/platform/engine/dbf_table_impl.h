@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "engine/dbf_table.h"
@@ -19,7 +18,6 @@ struct DbfTable::Impl {
   std::vector<FieldDef> fields;
   std::set<uint32_t> locked;  // record locks this open holds (shared mode)
   uint32_t appended_count = 0;  // the count this open's last append wrote (0: none yet)
-  std::string append_buffer;    // a record and the end mark, as Append writes them
 
   // Records and the header's count are read through a shared view of the file where
   // the system offers one: the page cache itself, so every seat's write is in it at

@@ -157,7 +157,7 @@ Status File::MapShared(uint64_t length, uint64_t /*room*/) {
   }
   uint64_t size = 0;
   XB_RETURN_IF_ERROR(Size(&size));
-  length = std::min<uint64_t>(length, size);
+  length = std::min(length, size);
   if (length == 0 || length > static_cast<uint64_t>(SIZE_MAX)) {
     return Status::NotSupported(path_ + ": cannot map " + std::to_string(length) + " bytes");
   }
