@@ -9,11 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QValidator>
 
 #include "lib/date_input.h"
 #include "lib/form_aspect.h"
 #include "lib/qk_messages.h"
+#include "lib/upper_input.h"
 #include "lib/xlee.h"
 #include "qt/layout_font.h"
 
@@ -26,16 +26,6 @@ std::function<void(TFrmLeeOtraFecha*)>& ShowHook() {
   static std::function<void(TFrmLeeOtraFecha*)> hook;
   return hook;
 }
-
-// Upper-case input: every letter typed is taken in capitals.
-class TUpperValidator : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& cInput, int&) const override {
-    cInput = cInput.toUpper();
-    return Acceptable;
-  }
-};
 
 }  // namespace
 
@@ -61,7 +51,7 @@ void TFrmLeeOtraFecha::CreateForm() {
   oFecha = new QLineEdit(oPanel);
   oFecha->setGeometry(80, 15, 80, 20);
   oFecha->setMaxLength(10);
-  oFecha->setValidator(new TUpperValidator(oFecha));
+  MAYUSCULAS(oFecha);
   // Enter in the field accepts the dialog (FechaKeyDown), not the move to the next field.
   oFecha->setProperty("wantsEnter", true);
   oFecha->installEventFilter(this);
