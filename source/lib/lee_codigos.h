@@ -21,12 +21,45 @@
 #include "lib/xlee.h"
 
 class QAbstractButton;
+class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
 namespace xb {
 class Dataset;
 }
+
+// The farm lookup: farms (or retired farms, as the dataset is), and the events with
+// Shift held down on F9, F8 or a click on their buttons.
+class TLeeGanaderia : public XLee {
+ public:
+  TLeeGanaderia(QLineEdit* oPadre, QWidget* oFrm, xb::Dataset* oDbf, QAbstractButton* oAceptar);
+  bool DefKeys(QKeyEvent* oKey) override;
+  void Selecciona();  // F9: "Seleccionar ganadería", or Shift: "Seleccionar evento"
+  void Busca();       // F8: the word search on the farmers' names, or Shift: the events'
+
+ private:
+  // Shift was down with the key that pressed the button or, for a click, with the
+  // click.
+  bool Eventos() const;
+  int nTecla_ = -1;  // while a key presses a button: 1 with Shift, 0 without
+};
+
+// The job lookup ("Seleccionar trabajo").
+class TLeeTrabajo : public XLee {
+ public:
+  TLeeTrabajo(QLineEdit* oPadre, QWidget* oFrm, xb::Dataset* oDbf, QAbstractButton* oAceptar);
+  void Selecciona();
+  void Busca();
+};
+
+// The technician lookup ("Seleccionar técnico").
+class XLeeLocal : public XLee {
+ public:
+  XLeeLocal(QLineEdit* oPadre, QWidget* oFrm, xb::Dataset* oDbf, QAbstractButton* oAceptar);
+  void Selecciona();
+  void Busca();
+};
 
 // Attach a lookup to the edit over the catalogue dataset (ordered by its code) and
 // return it. The dataset must outlive the edit's form.

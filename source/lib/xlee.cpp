@@ -183,7 +183,10 @@ void XLee::SiguienteCampo() {
 }
 
 bool XLee::eventFilter(QObject* oWatched, QEvent* oEvent) {
-  if (oWatched != oPadre) return false;
+  // The edit is this object's parent. Compared as a plain object: an edit destroyed
+  // with the focus still sends its focus-out from ~QWidget, when it is no longer a
+  // QLineEdit, and reading oPadre as one then is undefined.
+  if (oWatched != parent()) return false;
   switch (oEvent->type()) {
     case QEvent::ShortcutOverride: {
       // A window's menu shortcut on the same key must not steal a lookup key.

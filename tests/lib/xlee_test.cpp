@@ -245,4 +245,16 @@ TEST(XLee, TheLookupAndItsButtonsGoWithTheEdit) {
   EXPECT_EQ(button, nullptr);
 }
 
+TEST(XLee, AnEditDestroyedWithTheFocus) {
+  // From ~QWidget the edit, no longer a QLineEdit, still sends its focus events
+  // through the lookup's event filter.
+  LookupForm form;
+  QPointer<QToolButton> button =
+      XLee::Create(form.oCodigo, &form)->SetBtnF9(QStringLiteral("DOWNVERDE"), [] {});
+  form.ShowActive();
+  ASSERT_TRUE(form.oCodigo->hasFocus());
+  delete form.oCodigo;
+  EXPECT_EQ(button, nullptr);
+}
+
 }  // namespace

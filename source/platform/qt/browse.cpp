@@ -87,21 +87,32 @@ void TBrowse::SetAlternatingRowColors(bool on) {
 
 // ---------------------------------------------------------------- geometry
 
+void TBrowse::SetHeaderHeight(int pixels) {
+  header_height_ = pixels > 0 ? pixels : kHeaderHeight;
+  viewport()->update();
+}
+
+void TBrowse::SetRowHeight(int pixels) {
+  row_height_ = std::max(pixels, 0);
+  viewport()->update();
+}
+
 int TBrowse::RowHeight() const {
+  if (row_height_ > 0) return row_height_;
   // Room for the text with a pixel of air above and below, and for a 16 x 16 image.
   return std::max(QFontMetrics(font()).height() + 4, 18);
 }
 
 int TBrowse::RowCapacity() const {
-  return std::max(0, (viewport()->height() - kHeaderHeight) / RowHeight());
+  return std::max(0, (viewport()->height() - HeaderHeight()) / RowHeight());
 }
 
 int TBrowse::RowAt(const QPoint& viewport_pos) const {
-  if (viewport_pos.y() < kHeaderHeight || viewport_pos.x() < 0 ||
+  if (viewport_pos.y() < HeaderHeight() || viewport_pos.x() < 0 ||
       viewport_pos.x() >= viewport()->width()) {
     return -1;
   }
-  const int row = (viewport_pos.y() - kHeaderHeight) / RowHeight();
+  const int row = (viewport_pos.y() - HeaderHeight()) / RowHeight();
   return row < static_cast<int>(shown_.size()) ? row : -1;
 }
 

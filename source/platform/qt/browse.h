@@ -93,8 +93,12 @@ class TBrowse : public QAbstractScrollArea {
   void SetKeyHandler(std::function<bool(QKeyEvent*)> handler) { key_handler_ = std::move(handler); }
 
   // --- Geometry ---
-  int HeaderHeight() const { return kHeaderHeight; }
+  int HeaderHeight() const { return header_height_; }
   int RowHeight() const;
+  // Fixed heights for grids laid out in pixels (the pickers); 0 gives back the
+  // defaults: kHeaderHeight, and rows as high as the font needs.
+  void SetHeaderHeight(int pixels);
+  void SetRowHeight(int pixels);
   // Whole data rows that fit in the viewport.
   int RowCapacity() const;
   // The data row at a viewport point among the rows last painted; -1 on the header or
@@ -193,4 +197,6 @@ class TBrowse : public QAbstractScrollArea {
   uint32_t top_recno_ = 0;  // 0: no top to keep
   std::vector<uint32_t> shown_;  // records of the rows last laid out, top first
   int wheel_rest_ = 0;
+  int header_height_ = kHeaderHeight;
+  int row_height_ = 0;  // 0: from the font
 };

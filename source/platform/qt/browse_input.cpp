@@ -167,7 +167,7 @@ void TBrowse::contextMenuEvent(QContextMenuEvent* event) {
   // platform sends this event; only the keyboard's menu key is answered here.
   if (event->reason() == QContextMenuEvent::Keyboard) {
     const int row = CurrentRow();
-    const QPoint pos(8, kHeaderHeight + std::max(0, row) * RowHeight() + RowHeight() / 2);
+    const QPoint pos(8, HeaderHeight() + std::max(0, row) * RowHeight() + RowHeight() / 2);
     emit ContextMenu(viewport()->mapToGlobal(pos), pos, row);
   }
   event->accept();

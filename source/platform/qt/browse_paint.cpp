@@ -38,7 +38,7 @@ void TBrowse::PaintHeader(QPainter& p) {
     const TBrowseColumn& c = *columns_[static_cast<size_t>(i)];
     if (!c.visible() || c.width() == 0) continue;
     if (x < right && x + c.width() > 0) {
-      opt.rect = QRect(x, 0, c.width(), kHeaderHeight);
+      opt.rect = QRect(x, 0, c.width(), HeaderHeight());
       opt.section = i;
       p.save();
       p.setClipRect(opt.rect);
@@ -53,7 +53,7 @@ void TBrowse::PaintHeader(QPainter& p) {
   }
   if (x < right) {
     // The header runs on, empty, to the grid's right edge.
-    opt.rect = QRect(x, 0, right - x, kHeaderHeight);
+    opt.rect = QRect(x, 0, right - x, HeaderHeight());
     opt.section = ColumnCount();
     style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
   }
@@ -61,7 +61,7 @@ void TBrowse::PaintHeader(QPainter& p) {
 
 void TBrowse::PaintRow(QPainter& p, const TBrowseRow& row, int index) {
   const int h = RowHeight();
-  const int y = kHeaderHeight + index * h;
+  const int y = HeaderHeight() + index * h;
   const int right = viewport()->width();
   QFont bold = font();
   bold.setBold(true);

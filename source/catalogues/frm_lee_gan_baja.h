@@ -1,0 +1,32 @@
+// "Otra ganadería de baja": the retired-farm view asks for the Sigla of the farm to
+// show. The field has the farm lookup over the retired farms, "GanBaja.dat" (with
+// Shift, still the day view's events).
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "catalogues/frm_lee_codigo.h"
+
+class TFrmLeeGanBaja : public TFrmLeeCodigo {
+  Q_OBJECT
+
+ public:
+  explicit TFrmLeeGanBaja(QWidget* oParent = nullptr);
+
+  QLineEdit* oSigla = nullptr;  // the code field
+
+  bool GanaderiaKeyDown(QKeyEvent* oKey) { return EditKeyDown(oKey); }
+  void GanaderiaExit(QFocusEvent* oEvent) { EditExit(oEvent); }
+
+  // Tests answer the dialog through this: the hook runs inside exec, once the dialog
+  // is on screen. Pass {} to remove it.
+  static void SetShowHook(std::function<void(TFrmLeeGanBaja*)> bHook);
+
+ protected:
+  void ArmaShowHook() override;
+};
+
+// Asks for the code; returns it padded with blanks to 2 characters, or 2 blanks when
+// the dialog was cancelled or its catalogue could not be opened.
+QString LEEOTRAGANBAJA(QWidget* oOwner);
