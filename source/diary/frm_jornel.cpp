@@ -11,6 +11,7 @@
 #include "lib/app_data.h"
 #include "lib/config.h"
 #include "lib/date_input.h"
+#include "lib/lee_codigos.h"
 #include "lib/qk_messages.h"
 #include "qt/browse.h"
 #include "qt/layout_font.h"
@@ -45,6 +46,10 @@ QString TextoDe(const xb::Value& v) { return xb::qt::FromAnsi(v.str).trimmed(); 
 
 xb::Value FechaTexto(const xb::Value& v) { return Texto(DTOC2(JDNTODATE(v.jdn))); }
 
+// The page whose events the farm lookups offer with Shift. The import makes a new page
+// before the old one goes: the old one must not take the new one's events away.
+TFrmJornel* gEventosLee = nullptr;
+
 }  // namespace
 
 TFrmJornel::TFrmJornel() {
@@ -60,6 +65,10 @@ TFrmJornel::TFrmJornel() {
 }
 
 TFrmJornel::~TFrmJornel() {
+  if (gEventosLee == this) {
+    gEventosLee = nullptr;
+    SETEVENTOSLEE({});
+  }
   // The grid and the hooks point at the datasets, which go before the child widgets.
   if (oBrowse != nullptr) oBrowse->SetDataset(nullptr);
   oCdxDataSource1.CloseAll();
@@ -76,6 +85,8 @@ void TFrmJornel::CreateForm() {
   resize(492, 266);
 
   AbreDatos();
+  gEventosLee = this;
+  SETEVENTOSLEE([] { return gEventosLee != nullptr ? gEventosLee->oDbfEvento.get() : nullptr; });
   CreaCabecera();
   CreaBrowse();
   CreaPopup();
@@ -200,6 +211,9 @@ void TFrmJornel::CreaBrowse() {
   oBrowse->SetDataset(oDbfJornel.get());
   CreaColumnas();
   oBrowse->SetKeyHandler([this](QKeyEvent* e) { return BrowseKeyDown(e); });
+  // Enter edits the entry: the program's rule that Enter moves to the next control
+  // must leave the grid's Enter alone.
+  oBrowse->setProperty("wantsEnter", true);
   connect(oBrowse, &TBrowse::DoubleClicked, this, [this](int) { BrowseDblClick(); });
   connect(oBrowse, &TBrowse::ContextMenu, this,
           [this](const QPoint& g, const QPoint& v, int r) { BrowseContextMenu(g, v, r); });

@@ -169,7 +169,7 @@ class TFrmJornel : public TFormFolder {
   void BrowseDrawCellDef(xb::Dataset& oDbf, TBrowseCell& oCell);
   void BrowseColumn12DrawCell(xb::Dataset& oDbf, TBrowseCell& oCell);
 
-  // The entry editor's place: adds, edits or copies an entry.
+  // Adds, edits or copies an entry in the entry editor (JORNELEDIT).
   void JornelEdit(bool lEditar, bool lCopiar = false);
   void BrowseDblClick();
   void BrowseContextMenu(const QPoint& oGlobal, const QPoint& oViewport, int nRow);

@@ -6,6 +6,7 @@
 
 #include "data/frm_var_reindex.h"
 #include "diary/frm_jornel.h"
+#include "diary/frm_jornel_edit.h"
 #include "diary/jornel_text.h"
 #include "lib/date_input.h"
 #include "lib/frm_lee_otra_fecha.h"
@@ -144,11 +145,7 @@ void TFrmJornel::MnuNotas() {
   // The notes editor takes this place.
 }
 
-void TFrmJornel::JornelEdit(bool lEditar, bool lCopiar) {
-  // The entry editor takes this place.
-  (void)lEditar;
-  (void)lCopiar;
-}
+void TFrmJornel::JornelEdit(bool lEditar, bool lCopiar) { JORNELEDIT(this, lEditar, lCopiar); }
 
 void TFrmJornel::Reindexar() {
   REINDEXAR(window(), {{"JORNEL", oDbfJornel.get()},
@@ -202,7 +199,8 @@ void TFrmJornel::CreaPopup() {
       {"&Pendiente", "", "Anotación de la jornel en situación pendiente",
        [this] { SetSituacion(QStringLiteral(" ")); }},
       {nullptr, "", "", {}},
-      {"&Copiar", "Copy16", "Duplicar la entrada en la jornel", {}},
+      {"&Copiar", "Copy16", "Duplicar la entrada en la jornel",
+       [this] { JornelEdit(false, true); }},
       {"&Notas", "Nota16", "Anotaciones en formato de texto libre", {}},
   };
   oPopup = new QMenu(this);

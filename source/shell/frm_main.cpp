@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "diary/frm_jornel.h"
+#include "diary/frm_jornel_edit.h"
+#include "diary/her_entradas_blanco.h"
 #include "lib/app_data.h"
 #include "lib/config.h"
 #include "lib/form_folder.h"
@@ -151,6 +153,9 @@ void TFrmMain::WireJornel() {
     };
   };
   SetCommand(TCmd::kIrADia, bPage([](TFrmJornel* o) { o->IrADia(); }));
+  SetCommand(TCmd::kEditar, bPage([](TFrmJornel* o) { JORNELEDIT(o, true); }));
+  SetCommand(TCmd::kAlta, bPage([](TFrmJornel* o) { JORNELEDIT(o, false); }));
+  SetCommand(TCmd::kCopiar, bPage([](TFrmJornel* o) { JORNELEDIT(o, false, true); }));
   SetCommand(TCmd::kBaja, bPage([](TFrmJornel* o) { o->MnuBaja(); }));
   const std::pair<TCmd, const char*> aSituaciones[] = {
       {TCmd::kSituacionRealizada, "R"},
@@ -180,6 +185,8 @@ void TFrmMain::WireJornel() {
     SetCommand(nCmd, bPage([c](TFrmJornel* o) { o->MuestraParcial(c); }));
   }
   SetCommand(TCmd::kReindexar, bPage([](TFrmJornel* o) { o->Reindexar(); }));
+  SetCommand(TCmd::kEntradasBlanco,
+             bPage([this](TFrmJornel* o) { MNUHERENTRADASENBLANCO(this, o); }));
   SetCommand(TCmd::kAcercaDe, [this] { MNUVARACERCA(this); });
 }
 

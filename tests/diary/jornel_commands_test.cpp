@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 
 #include "data/frm_var_reindex.h"
 #include "diary/frm_jornel.h"
+#include "diary/frm_jornel_edit.h"
 #include "diary_fixture.h"
 #include "lib/frm_lee_otra_fecha.h"
 #include "lib/qk_msg.h"
@@ -357,6 +359,13 @@ TEST(JornelCommands, KeysOfTheGrid) {
   auto p = d.Abre();
   Respuestas r;
   const auto before = Registro(kJueves7);
+  // The entry editor opens (and is cancelled) for Insert (add), Enter and a double
+  // click (edit).
+  QStringList opened;
+  TFrmJornelEdit::SetShowHook([&opened](TFrmJornelEdit* f) {
+    opened << (f->lAlta ? QStringLiteral("alta") : QStringLiteral("editar"));
+    f->oBtnCancelar->click();
+  });
   for (Qt::Key key : {Qt::Key_Insert, Qt::Key_Return, Qt::Key_Enter, Qt::Key_F12}) {
     QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
     EXPECT_TRUE(p->BrowseKeyDown(&e)) << key;
@@ -368,6 +377,8 @@ TEST(JornelCommands, KeysOfTheGrid) {
   }
   QTest::mouseDClick(p->oBrowse->viewport(), Qt::LeftButton, {},
                      QPoint(20, TBrowse::kHeaderHeight + p->oBrowse->RowHeight() / 2));
+  TFrmJornelEdit::SetShowHook({});
+  EXPECT_EQ(opened, QStringList({"alta", "editar", "editar", "editar"}));
   EXPECT_TRUE(r.texts().isEmpty());
   EXPECT_EQ(Registro(kJueves7), before);
   // The grid's own keys still move it.
@@ -390,7 +401,7 @@ TEST(JornelCommands, PopupMenu) {
       {"&Traspasada", true, "Anotación de la jornel traspasada", true},
       {"&Pendiente", false, "Anotación de la jornel en situación pendiente", true},
       {nullptr, false, "", false},
-      {"&Copiar", true, "Duplicar la entrada en la jornel", false},
+      {"&Copiar", true, "Duplicar la entrada en la jornel", true},
       {"&Notas", true, "Anotaciones en formato de texto libre", false},
   };
   const QList<QAction*> actions = p->oPopup->actions();

@@ -10,11 +10,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 
 #include <algorithm>
 
 #include "diary/frm_jornel.h"
+#include "diary/frm_jornel_edit.h"
+#include "diary/her_entradas_blanco.h"
 #include "lib/date_input.h"
 #include "qt/browse.h"
 #include "shell/demo/demo_maker.h"
@@ -212,6 +216,92 @@ TEST(DayViewWiring, AcercaDeAndRegenerarIndices) {
   EXPECT_EQ(answer.count(), 0) << answer.text().toStdString();
   EXPECT_TRUE(page->oDbfJornel->active());
   EXPECT_EQ(page->oDbfJornel->RecNo(), recno);
+}
+
+// The entry editor opens from the menu, the toolbar, the grid's keys, a double click
+// and the grid's pop-up menu, each in its mode; the blank-entry tool from its menu
+// item, over the main window.
+TEST(DayViewWiring, TheEntryEditorAndTheBlankEntries) {
+  Demo demo;
+  TFrmMain w;
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* page = qobject_cast<TFrmJornel*>(w.oFrmJornel);
+  ASSERT_NE(page, nullptr);
+  ASSERT_FALSE(page->oDbfJornel->Eof());
+  QStringList opened;
+  TFrmJornelEdit::SetShowHook([&opened](TFrmJornelEdit* f) {
+    opened << (!f->lAlta ? "editar" : f->aCopy.has_value() ? "copiar" : "alta");
+    f->oBtnCancelar->click();
+  });
+  auto trigger = [](QAction* a) {
+    return [a] {
+      ASSERT_NE(a, nullptr);
+      EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+      a->trigger();
+    };
+  };
+  auto tool = [&w](const char* tip) {
+    return [&w, tip] {
+      QAction* a = Tool(w, QString::fromUtf8(tip));
+      ASSERT_NE(a, nullptr) << tip;
+      QWidget* button = w.oToolBar->widgetForAction(a);
+      EXPECT_TRUE(button->isEnabled()) << tip;
+      QTest::mouseClick(button, Qt::LeftButton);
+    };
+  };
+  auto key = [&w](Qt::Key k) {
+    return [&w, k] {
+      // The keys of the focused grid of the active window, as the program's own Enter
+      // rule sees them.
+      w.activateWindow();
+      ASSERT_TRUE(QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }));
+      w.oBrowse->setFocus();
+      ASSERT_EQ(QApplication::focusWidget(), w.oBrowse);
+      QTest::keyClick(w.oBrowse, k);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    const char* mode;
+  };
+  const Case cases[] = {
+      {"menu Editar", trigger(MenuItem(w, "&Editar/&Editar")), "editar"},
+      {"menu Alta", trigger(MenuItem(w, "&Editar/&Alta")), "alta"},
+      {"menu Copiar", trigger(MenuItem(w, "&Editar/&Copiar")), "copiar"},
+      {"toolbar Editar", tool("Editar"), "editar"},
+      {"toolbar Alta", tool("Alta"), "alta"},
+      {"toolbar Copiar", tool("Copiar"), "copiar"},
+      {"Insert on the grid", key(Qt::Key_Insert), "alta"},
+      {"Enter on the grid", key(Qt::Key_Return), "editar"},
+      {"double click on a row",
+       [&w] {
+         QTest::mouseDClick(w.oBrowse->viewport(), Qt::LeftButton, {},
+                            QPoint(20, TBrowse::kHeaderHeight + w.oBrowse->RowHeight() / 2));
+       },
+       "editar"},
+      {"the grid's pop-up menu", trigger(page->oPopup->actions().at(5)), "copiar"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened.clear();
+    c.run();
+    EXPECT_EQ(opened, QStringList{c.mode});
+  }
+  TFrmJornelEdit::SetShowHook({});
+
+  QWidget* owner = nullptr;
+  QString title;
+  TMnuHerEntradasEnBlanco::SetShowHook([&](TMnuHerEntradasEnBlanco* f) {
+    owner = f->parentWidget();
+    title = f->windowTitle();
+    f->oBtnCancelar->click();
+  });
+  trigger(MenuItem(w, "&Herramientas/&Entradas en blanco"))();
+  TMnuHerEntradasEnBlanco::SetShowHook({});
+  EXPECT_EQ(owner, &w);
+  EXPECT_EQ(title, QStringLiteral("Crear entradas en blanco"));
 }
 
 }  // namespace

@@ -237,13 +237,13 @@ TEST(FrmMain, ToolbarIsAFixedBandOfImagesWithoutText) {
 QStringList Enabled(std::initializer_list<const char*> items) { return Lines(items); }
 
 const QStringList kMenusEnabled = Enabled({
-    "&Ir a día", "&Baja", "&Realizada", "&Cancelada", "&Traspasada", "&Pendiente", "&Leche",
+    "&Ir a día", "&Editar", "&Alta", "&Copiar", "&Baja", "&Realizada", "&Cancelada", "&Traspasada", "&Pendiente", "&Leche",
     "&Carne", "&Protocolo", "&Esponjas", "&Datos", "&Confirmado", "&Pendiente",
     "&Filtrar realizado", "&Hoy", "&Semana", "&Próxima", "&Todo", "&Regenerar indices",
-    "&Acerca de...", "&Salir",
+    "&Entradas en blanco", "&Acerca de...", "&Salir",
 });
 const QStringList kToolsEnabled = Enabled({
-    "Calendario", "Baja", "Estado", "Tipo Inseminación", "Envío", "Confirmado",
+    "Calendario", "Editar", "Alta", "Copiar", "Baja", "Estado", "Tipo Inseminación", "Envío", "Confirmado",
     "Filtrar realizado", "Hoy", "Semana", "Próxima", "Ver todo", "Salir",
 });
 
