@@ -3,12 +3,10 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "data/file_dat.h"
 #include "lib/form_aspect.h"
@@ -87,12 +85,7 @@ bool TFrmLeeCodigo::AbreCatalogo(const std::string& cAlias) {
 void TFrmLeeCodigo::FormInitialize(const TDef& oDef) {
   ASPECTOFORM(this);
   SETMODOEDIT(this);
-  const QWidget* oOwner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-  const QScreen* oScreen = oOwner != nullptr ? oOwner->screen() : QGuiApplication::primaryScreen();
-  if (oScreen != nullptr) {
-    const QRect r = oScreen->availableGeometry();
-    move(r.center() - QPoint(oDef.nAncho / 2, kClientHeight / 2));
-  }
+  CENTRAFORM(this);
   oEdit->setFocus();
   oLee = oDef.bLee(oEdit, this, oDbf.get(), oBtnAceptar);
   if (oLee != nullptr) oLee->SetKeyDown([this](QKeyEvent* k) { return EditKeyDown(k); });

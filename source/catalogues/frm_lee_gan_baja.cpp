@@ -1,15 +1,7 @@
 #include "catalogues/frm_lee_gan_baja.h"
 
 #include "lib/lee_codigos.h"
-
-namespace {
-
-std::function<void(TFrmLeeGanBaja*)>& ShowHook() {
-  static std::function<void(TFrmLeeGanBaja*)> hook;
-  return hook;
-}
-
-}  // namespace
+#include "lib/show_hook.h"
 
 TFrmLeeGanBaja::TFrmLeeGanBaja(QWidget* oParent)
     : TFrmLeeCodigo(oParent, {QString::fromUtf8("Otra ganadería de baja"),
@@ -19,13 +11,11 @@ TFrmLeeGanBaja::TFrmLeeGanBaja(QWidget* oParent)
 }
 
 void TFrmLeeGanBaja::ArmaShowHook() {
-  if (!ShowHook()) return;
-  QMetaObject::invokeMethod(
-      this, [this] { if (ShowHook()) ShowHook()(this); }, Qt::QueuedConnection);
+  TShowHook<TFrmLeeGanBaja>::Arm(this);
 }
 
 void TFrmLeeGanBaja::SetShowHook(std::function<void(TFrmLeeGanBaja*)> bHook) {
-  ShowHook() = std::move(bHook);
+  TShowHook<TFrmLeeGanBaja>::Set(std::move(bHook));
 }
 
 QString LEEOTRAGANBAJA(QWidget* oOwner) {

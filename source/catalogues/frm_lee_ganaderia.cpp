@@ -1,15 +1,7 @@
 #include "catalogues/frm_lee_ganaderia.h"
 
 #include "lib/lee_codigos.h"
-
-namespace {
-
-std::function<void(TFrmLeeGanaderia*)>& ShowHook() {
-  static std::function<void(TFrmLeeGanaderia*)> hook;
-  return hook;
-}
-
-}  // namespace
+#include "lib/show_hook.h"
 
 TFrmLeeGanaderia::TFrmLeeGanaderia(QWidget* oParent)
     : TFrmLeeCodigo(oParent, {QString::fromUtf8("Otra ganadería"),
@@ -19,13 +11,11 @@ TFrmLeeGanaderia::TFrmLeeGanaderia(QWidget* oParent)
 }
 
 void TFrmLeeGanaderia::ArmaShowHook() {
-  if (!ShowHook()) return;
-  QMetaObject::invokeMethod(
-      this, [this] { if (ShowHook()) ShowHook()(this); }, Qt::QueuedConnection);
+  TShowHook<TFrmLeeGanaderia>::Arm(this);
 }
 
 void TFrmLeeGanaderia::SetShowHook(std::function<void(TFrmLeeGanaderia*)> bHook) {
-  ShowHook() = std::move(bHook);
+  TShowHook<TFrmLeeGanaderia>::Set(std::move(bHook));
 }
 
 QString LEEOTRAGANADERIA(QWidget* oOwner) {

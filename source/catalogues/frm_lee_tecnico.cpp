@@ -1,15 +1,7 @@
 #include "catalogues/frm_lee_tecnico.h"
 
 #include "lib/lee_codigos.h"
-
-namespace {
-
-std::function<void(TFrmLeeTecnico*)>& ShowHook() {
-  static std::function<void(TFrmLeeTecnico*)> hook;
-  return hook;
-}
-
-}  // namespace
+#include "lib/show_hook.h"
 
 TFrmLeeTecnico::TFrmLeeTecnico(QWidget* oParent)
     : TFrmLeeCodigo(oParent, {QString::fromUtf8("Otro técnico"),
@@ -19,13 +11,11 @@ TFrmLeeTecnico::TFrmLeeTecnico(QWidget* oParent)
 }
 
 void TFrmLeeTecnico::ArmaShowHook() {
-  if (!ShowHook()) return;
-  QMetaObject::invokeMethod(
-      this, [this] { if (ShowHook()) ShowHook()(this); }, Qt::QueuedConnection);
+  TShowHook<TFrmLeeTecnico>::Arm(this);
 }
 
 void TFrmLeeTecnico::SetShowHook(std::function<void(TFrmLeeTecnico*)> bHook) {
-  ShowHook() = std::move(bHook);
+  TShowHook<TFrmLeeTecnico>::Set(std::move(bHook));
 }
 
 QString LEEOTROTECNICO(QWidget* oOwner) {

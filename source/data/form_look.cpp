@@ -1,9 +1,9 @@
 #include "data/form_look.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
-#include <QScreen>
+
+#include "lib/form_aspect.h"
 
 QLabel* NewCaption(QWidget* oParent, const QString& cText, const QRect& oRect) {
   auto* oLabel = new QLabel(cText, oParent);
@@ -25,9 +25,5 @@ QLabel* NewDataLabel(QWidget* oParent, const QRect& oRect) {
 }
 
 void CentraVentana(QWidget* oForm) {
-  QWidget* oParent = oForm->parentWidget();
-  QScreen* oScreen = oParent ? oParent->screen() : QGuiApplication::primaryScreen();
-  if (oScreen == nullptr) return;
-  const QRect oArea = oScreen->availableGeometry();
-  oForm->move(oArea.center() - oForm->rect().center());
+  CENTRAFORM(oForm);
 }

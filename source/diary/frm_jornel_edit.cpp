@@ -15,6 +15,7 @@
 #include "lib/frm_lee_fecha_calendario.h"
 #include "lib/lee_codigos.h"
 #include "lib/qk_messages.h"
+#include "lib/show_hook.h"
 #include "lib/upper_input.h"
 #include "qt/browse.h"
 #include "qt/layout_font.h"
@@ -26,11 +27,6 @@ constexpr int kClientWidth = 501;
 constexpr int kClientHeight = 271;
 constexpr int kFila = 25;
 constexpr int kPrimeraFila = 10;
-
-std::function<void(TFrmJornelEdit*)>& ShowHook() {
-  static std::function<void(TFrmJornelEdit*)> hook;
-  return hook;
-}
 
 QString Texto(const xb::Value& v) { return xb::qt::FromAnsi(v.str); }
 
@@ -274,14 +270,11 @@ void TFrmJornelEdit::reject() {
 }
 
 int TFrmJornelEdit::exec() {
-  if (ShowHook()) {
-    QMetaObject::invokeMethod(
-        this, [this] { if (ShowHook()) ShowHook()(this); }, Qt::QueuedConnection);
-  }
+  TShowHook<TFrmJornelEdit>::Arm(this);
   return QDialog::exec();
 }
 
 void TFrmJornelEdit::SetShowHook(std::function<void(TFrmJornelEdit*)> bHook) {
-  ShowHook() = std::move(bHook);
+  TShowHook<TFrmJornelEdit>::Set(std::move(bHook));
 }
 

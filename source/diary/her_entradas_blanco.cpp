@@ -1,11 +1,9 @@
 #include "diary/her_entradas_blanco.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "diary/exit_checks.h"
 #include "diary/frm_jornel.h"
@@ -13,6 +11,7 @@
 #include "lib/date_input.h"
 #include "lib/form_aspect.h"
 #include "lib/qk_messages.h"
+#include "lib/show_hook.h"
 #include "qt/browse.h"
 #include "qt/layout_font.h"
 
@@ -20,11 +19,6 @@ namespace {
 
 constexpr int kClientWidth = 500;
 constexpr int kClientHeight = 300;
-
-std::function<void(TMnuHerEntradasEnBlanco*)>& ShowHook() {
-  static std::function<void(TMnuHerEntradasEnBlanco*)> hook;
-  return hook;
-}
 
 QDate Fecha(const QLineEdit* oCampo) { return TEXTTODATE(oCampo->text().trimmed()); }
 
@@ -86,11 +80,7 @@ void TMnuHerEntradasEnBlanco::CreateForm() {
 }
 
 void TMnuHerEntradasEnBlanco::FormInitialize() {
-  const QWidget* oOwner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-  const QScreen* oScreen = oOwner != nullptr ? oOwner->screen() : QGuiApplication::primaryScreen();
-  if (oScreen != nullptr) {
-    move(oScreen->availableGeometry().center() - QPoint(kClientWidth / 2, kClientHeight / 2));
-  }
+  CENTRAFORM(this);
   ASPECTOFORM(this);
   ASPECTODATOS(oPanel);
   SETMODOEDIT(this);
@@ -169,15 +159,12 @@ int TMnuHerEntradasEnBlanco::Genera(const QDate& dDesde, const QDate& dHasta) {
 void TMnuHerEntradasEnBlanco::reject() { oBtnCancelar->click(); }
 
 int TMnuHerEntradasEnBlanco::exec() {
-  if (ShowHook()) {
-    QMetaObject::invokeMethod(
-        this, [this] { if (ShowHook()) ShowHook()(this); }, Qt::QueuedConnection);
-  }
+  TShowHook<TMnuHerEntradasEnBlanco>::Arm(this);
   return QDialog::exec();
 }
 
 void TMnuHerEntradasEnBlanco::SetShowHook(std::function<void(TMnuHerEntradasEnBlanco*)> bHook) {
-  ShowHook() = std::move(bHook);
+  TShowHook<TMnuHerEntradasEnBlanco>::Set(std::move(bHook));
 }
 
 void MNUHERENTRADASENBLANCO(QWidget* oMain, TFrmJornel* oJornel) {

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -143,4 +145,12 @@ void SETFORMEDIT(QWidget* oEdit, int nMode) {
     oOwner->show();
     HOLDFORM(oOwner, nullptr);
   }
+}
+
+void CENTRAFORM(QWidget* oForm) {
+  if (oForm == nullptr) return;
+  const QWidget* oOwner = oForm->parentWidget() != nullptr ? oForm->parentWidget()->window() : nullptr;
+  const QScreen* oScreen = oOwner != nullptr ? oOwner->screen() : QGuiApplication::primaryScreen();
+  if (oScreen == nullptr) return;
+  oForm->move(oScreen->availableGeometry().center() - oForm->rect().center());
 }

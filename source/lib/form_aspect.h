@@ -38,3 +38,6 @@ void SETMODOEDIT(QWidget* oContainer);
 // owner moves to the edit form's position and shows again. The owner is the edit
 // form's parent widget.
 void SETFORMEDIT(QWidget* oEdit, int nMode = 0);
+// Centres the form, at its present size, on the screen of its owner's window (or on
+// the primary screen when it has none).
+void CENTRAFORM(QWidget* oForm);

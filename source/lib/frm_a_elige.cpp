@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "lib/form_aspect.h"
+#include "lib/show_hook.h"
 #include "qt/layout_font.h"
 
 namespace {
@@ -20,11 +21,6 @@ constexpr int kMargen = 8;
 constexpr int kBtnAncho = 80;
 constexpr int kBtnAlto = 25;
 constexpr int kBtnHueco = 20;
-
-std::function<void(TFrmAElige*)>& ShowHook() {
-  static std::function<void(TFrmAElige*)> hook;
-  return hook;
-}
 
 }  // namespace
 
@@ -136,15 +132,12 @@ void TFrmAElige::showEvent(QShowEvent* oEvent) {
 
 int TFrmAElige::exec() {
   oBrowse->setFocus();
-  if (ShowHook()) {
-    QMetaObject::invokeMethod(
-        this, [this] { if (ShowHook()) ShowHook()(this); }, Qt::QueuedConnection);
-  }
+  TShowHook<TFrmAElige>::Arm(this);
   return QDialog::exec();
 }
 
 void TFrmAElige::SetShowHook(std::function<void(TFrmAElige*)> bHook) {
-  ShowHook() = std::move(bHook);
+  TShowHook<TFrmAElige>::Set(std::move(bHook));
 }
 
 int PS_AELIGE(QWidget* oParent, const QString& cTitulo, const QList<QStringList>& aFilas,

@@ -10,6 +10,7 @@
 
 #include "lib/date_input.h"
 #include "lib/images.h"
+#include "lib/show_hook.h"
 #include "lib/xlee.h"
 #include "qt/layout_font.h"
 
@@ -20,11 +21,6 @@ constexpr int kCalHeight = 139;
 constexpr int kEdge = 1;
 constexpr int kEditWidth = 75;
 constexpr int kEditChars = 8;
-
-std::function<void(TFrmLeeFechaCalendario*)>& ShowHook() {
-  static std::function<void(TFrmLeeFechaCalendario*)> hook;
-  return hook;
-}
 
 }  // namespace
 
@@ -90,16 +86,13 @@ QDate TFrmLeeFechaCalendario::Elegir(QLineEdit* oEdit, QWidget* oFrm) {
 }
 
 int TFrmLeeFechaCalendario::exec() {
-  if (ShowHook()) {
-    QMetaObject::invokeMethod(
-        this, [this] { if (ShowHook()) ShowHook()(this); }, Qt::QueuedConnection);
-  }
+  TShowHook<TFrmLeeFechaCalendario>::Arm(this);
   oCalendario->setFocus(Qt::PopupFocusReason);
   return QDialog::exec();
 }
 
 void TFrmLeeFechaCalendario::SetShowHook(std::function<void(TFrmLeeFechaCalendario*)> bHook) {
-  ShowHook() = std::move(bHook);
+  TShowHook<TFrmLeeFechaCalendario>::Set(std::move(bHook));
 }
 
 XLee* LEEFECHA(QLineEdit* oEdit, QWidget* oFrm) {

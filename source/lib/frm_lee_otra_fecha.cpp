@@ -3,16 +3,15 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "lib/date_input.h"
 #include "lib/form_aspect.h"
 #include "lib/qk_messages.h"
+#include "lib/show_hook.h"
 #include "lib/upper_input.h"
 #include "lib/xlee.h"
 #include "qt/layout_font.h"
@@ -21,11 +20,6 @@ namespace {
 
 constexpr int kClientWidth = 222;
 constexpr int kClientHeight = 116;
-
-std::function<void(TFrmLeeOtraFecha*)>& ShowHook() {
-  static std::function<void(TFrmLeeOtraFecha*)> hook;
-  return hook;
-}
 
 }  // namespace
 
@@ -72,13 +66,7 @@ void TFrmLeeOtraFecha::CreateForm() {
 void TFrmLeeOtraFecha::FormInitialize() {
   ASPECTOFORM(this);
   SETMODOEDIT(this);
-  // Centred on the screen of the window it is asked from.
-  const QWidget* oOwner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-  const QScreen* oScreen = oOwner != nullptr ? oOwner->screen() : QGuiApplication::primaryScreen();
-  if (oScreen != nullptr) {
-    const QRect r = oScreen->availableGeometry();
-    move(r.center() - QPoint(kClientWidth / 2, kClientHeight / 2));
-  }
+  CENTRAFORM(this);
   oFecha->setFocus();
 }
 
@@ -122,15 +110,12 @@ bool TFrmLeeOtraFecha::eventFilter(QObject* oWatched, QEvent* oEvent) {
 }
 
 int TFrmLeeOtraFecha::exec() {
-  if (ShowHook()) {
-    QMetaObject::invokeMethod(
-        this, [this] { if (ShowHook()) ShowHook()(this); }, Qt::QueuedConnection);
-  }
+  TShowHook<TFrmLeeOtraFecha>::Arm(this);
   return QDialog::exec();
 }
 
 void TFrmLeeOtraFecha::SetShowHook(std::function<void(TFrmLeeOtraFecha*)> bHook) {
-  ShowHook() = std::move(bHook);
+  TShowHook<TFrmLeeOtraFecha>::Set(std::move(bHook));
 }
 
 QDate TFrmLeeOtraFecha::Lee(QWidget* oOwner) {

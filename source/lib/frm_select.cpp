@@ -4,6 +4,7 @@
 
 #include "dataset/dataset.h"
 #include "lib/form_aspect.h"
+#include "lib/show_hook.h"
 #include "qt/browse.h"
 #include "qt/layout_font.h"
 
@@ -13,11 +14,6 @@ constexpr int kClientWidth = 332;
 constexpr int kClientHeight = 265;
 constexpr int kAltoCabecera = 20;
 constexpr int kAltoFila = 18;
-
-std::function<void(TFrmSelect*)>& ShowHook() {
-  static std::function<void(TFrmSelect*)> hook;
-  return hook;
-}
 
 }  // namespace
 
@@ -91,11 +87,9 @@ int TFrmSelect::exec() {
 }
 
 void TFrmSelect::ArmaShowHook() {
-  if (!ShowHook()) return;
-  QMetaObject::invokeMethod(
-      this, [this] { if (ShowHook()) ShowHook()(this); }, Qt::QueuedConnection);
+  TShowHook<TFrmSelect>::Arm(this);
 }
 
 void TFrmSelect::SetShowHook(std::function<void(TFrmSelect*)> bHook) {
-  ShowHook() = std::move(bHook);
+  TShowHook<TFrmSelect>::Set(std::move(bHook));
 }

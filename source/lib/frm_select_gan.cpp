@@ -1,16 +1,8 @@
 #include "lib/frm_select_gan.h"
 
 #include "dataset/dataset.h"
+#include "lib/show_hook.h"
 #include "qt/text_codec.h"
-
-namespace {
-
-std::function<void(TFrmSelectGan*)>& ShowHook() {
-  static std::function<void(TFrmSelectGan*)> hook;
-  return hook;
-}
-
-}  // namespace
 
 TFrmSelectGan::TFrmSelectGan(QWidget* oParent)
     : TFrmSelect(oParent, QString::fromUtf8("Seleccionar ganadería"),
@@ -24,11 +16,9 @@ void TFrmSelectGan::BtnAceptarClick() {
 }
 
 void TFrmSelectGan::ArmaShowHook() {
-  if (!ShowHook()) return;
-  QMetaObject::invokeMethod(
-      this, [this] { if (ShowHook()) ShowHook()(this); }, Qt::QueuedConnection);
+  TShowHook<TFrmSelectGan>::Arm(this);
 }
 
 void TFrmSelectGan::SetShowHook(std::function<void(TFrmSelectGan*)> bHook) {
-  ShowHook() = std::move(bHook);
+  TShowHook<TFrmSelectGan>::Set(std::move(bHook));
 }

@@ -1,27 +1,21 @@
 #include "lib/qk_buscar.h"
 
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "dataset/dataset.h"
 #include "lib/config.h"
 #include "lib/form_aspect.h"
 #include "lib/frm_a_elige.h"
 #include "lib/qk_messages.h"
+#include "lib/show_hook.h"
 #include "qt/layout_font.h"
 
 namespace {
 
 constexpr int kClientWidth = 304;
 constexpr int kClientHeight = 126;
-
-std::function<void(TFrmQkBuscar*)>& ShowHook() {
-  static std::function<void(TFrmQkBuscar*)> hook;
-  return hook;
-}
 
 }  // namespace
 
@@ -58,12 +52,7 @@ void TFrmQkBuscar::CreateForm() {
 void TFrmQkBuscar::FormInitialize() {
   ASPECTOFORM(this);
   SETMODOEDIT(this);
-  const QWidget* oOwner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-  const QScreen* oScreen = oOwner != nullptr ? oOwner->screen() : QGuiApplication::primaryScreen();
-  if (oScreen != nullptr) {
-    const QRect r = oScreen->availableGeometry();
-    move(r.center() - QPoint(kClientWidth / 2, kClientHeight / 2));
-  }
+  CENTRAFORM(this);
   oTexto->setFocus();
 }
 
@@ -151,10 +140,7 @@ void TFrmQkBuscar::done(int nResult) {
 
 int TFrmQkBuscar::exec() {
   lTerminado_ = false;
-  if (ShowHook()) {
-    QMetaObject::invokeMethod(
-        this, [this] { if (ShowHook()) ShowHook()(this); }, Qt::QueuedConnection);
-  }
+  TShowHook<TFrmQkBuscar>::Arm(this);
   int nResult = QDialog::exec();
   // The chooser hides this dialog while it is open, and hiding a dialog ends its
   // modal loop; a chooser cancelled shows it again for another try, so the loop goes
@@ -164,5 +150,5 @@ int TFrmQkBuscar::exec() {
 }
 
 void TFrmQkBuscar::SetShowHook(std::function<void(TFrmQkBuscar*)> bHook) {
-  ShowHook() = std::move(bHook);
+  TShowHook<TFrmQkBuscar>::Set(std::move(bHook));
 }

@@ -2,10 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 
+#include "lib/form_aspect.h"
 #include "lib/qk_active_form.h"
 #include "qt/layout_font.h"
 
@@ -46,10 +45,7 @@ TQkFrmAviso::TQkFrmAviso(QWidget* oParent, const QString& cTitulo) : QWidget(oPa
 }
 
 void TQkFrmAviso::Centra() {
-  QScreen* oScreen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-  if (oScreen == nullptr) return;
-  QRect oArea = oScreen->availableGeometry();
-  move(oArea.center() - rect().center());
+  CENTRAFORM(this);
 }
 
 void TQkFrmAviso::Msg(const TQkTexto& oText) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "lib/qk_pictures.h"
+#include "lib/show_hook.h"
 #include "qt/layout_font.h"
 
 namespace {
@@ -21,11 +22,6 @@ constexpr int kTextLeft = 56;  // right of the picture
 constexpr int kTextTop = 20;
 constexpr int kGap = 15;       // between buttons and at the edges
 constexpr char kResult[] = "nResult";
-
-std::function<void(TQkMsg*)>& ShowHook() {
-  static std::function<void(TQkMsg*)> hook;
-  return hook;
-}
 
 // The size a label takes when it sizes itself to its text.
 QSize TextSize(const QFontMetrics& fm, const QString& cTexto) {
@@ -184,14 +180,13 @@ int TQkMsg::Result(const QPushButton* oBtn) const {
 }
 
 int TQkMsg::exec() {
-  if (ShowHook()) {
-    QMetaObject::invokeMethod(
-        this, [this] { if (ShowHook()) ShowHook()(this); }, Qt::QueuedConnection);
-  }
+  TShowHook<TQkMsg>::Arm(this);
   return QDialog::exec();
 }
 
-void TQkMsg::SetShowHook(std::function<void(TQkMsg*)> bHook) { ShowHook() = std::move(bHook); }
+void TQkMsg::SetShowHook(std::function<void(TQkMsg*)> bHook) {
+  TShowHook<TQkMsg>::Set(std::move(bHook));
+}
 
 void TQkMsg::reject() {
   // Escape and closing the window press the cancel button when there is one.

@@ -214,7 +214,9 @@ TEST_F(OtroCodigo, AnswersAndLookups) {
     });
     EXPECT_EQ(Pregunta(c.which), QString::fromLatin1(c.result));
     EXPECT_EQ(picker, QString::fromUtf8(c.picker));
-    if (*c.first != '\0') EXPECT_EQ(first, QString::fromLatin1(c.first));
+    if (*c.first != '\0') {
+      EXPECT_EQ(first, QString::fromLatin1(c.first));
+    }
     EXPECT_EQ(open_after, c.open_after);
   }
 }

@@ -131,7 +131,9 @@ TEST_F(FrmSelect, AnswersAndWhereTheyLeaveTheDataset) {
     EXPECT_EQ(hooked, 1);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(cargo, QString::fromLatin1(c.cargo));
-    if (c.result == 1) EXPECT_EQ(ltest::Codigo(ds, field), QString::fromLatin1(c.on));
+    if (c.result == 1) {
+      EXPECT_EQ(ltest::Codigo(ds, field), QString::fromLatin1(c.on));
+    }
   }
 }
 
