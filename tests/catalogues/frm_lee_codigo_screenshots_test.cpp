@@ -11,31 +11,24 @@
 #include "catalogues/frm_lee_ganaderia.h"
 #include "catalogues/frm_lee_tecnico.h"
 #include "otro_codigo_fixture.h"
+#include "screens.h"
 
 namespace {
 
-void Shoot(QWidget* any, const char* file) {
-  QTest::qWait(250);
-  const QString path = QDir(qEnvironmentVariable("JORNEL_SCREENS")).filePath(file);
-  EXPECT_TRUE(any->screen()->grabWindow(0).save(path)) << file;
-}
-
 TEST(Screenshots, OtherCodeDialogs) {
-  if (std::getenv("JORNEL_SCREENS") == nullptr) {
-    GTEST_SKIP() << "set JORNEL_SCREENS to a folder to get the pictures";
-  }
+  JTEST_REQUIRE_SCREENS();
   ctest::Catalogos cat;
   TFrmLeeGanaderia::SetShowHook([](TFrmLeeGanaderia* f) {
     f->activateWindow();
     QTest::keyClicks(f->oSigla, "ab");
-    Shoot(f, "other_code_farm.png");
+    jtest::Shoot(f, "other_code_farm.png");
     f->reject();
   });
   LEEOTRAGANADERIA(nullptr);
   TFrmLeeGanaderia::SetShowHook({});
   TFrmLeeTecnico::SetShowHook([](TFrmLeeTecnico* f) {
     f->activateWindow();
-    Shoot(f, "other_code_technician.png");
+    jtest::Shoot(f, "other_code_technician.png");
     f->reject();
   });
   LEEOTROTECNICO(nullptr);

@@ -28,12 +28,6 @@ namespace ltest {
 
 using Fila = std::vector<QString>;
 
-// Writes a table of character fields (name, width) with its rows and an index file
-// holding one tag on the first field.
-void WriteCatalogue(const std::string& table, const std::string& index,
-                    const std::vector<std::pair<std::string, int>>& fields,
-                    const std::vector<Fila>& rows);
-
 class Catalogos {
  public:
   Catalogos();

@@ -23,15 +23,9 @@
 #include "lookup_fixture.h"
 #include "qt/browse.h"
 #include "qt/layout_font.h"
+#include "screens.h"
 
 namespace {
-
-QString Out(const char* file) { return QDir(qEnvironmentVariable("JORNEL_SCREENS")).filePath(file); }
-
-void Shoot(QWidget* any, const char* file) {
-  QTest::qWait(250);
-  EXPECT_TRUE(any->screen()->grabWindow(0).save(Out(file))) << file;
-}
 
 // The three code fields of an entry form, at the left of the screen.
 class Form : public QDialog {
@@ -56,9 +50,7 @@ class Form : public QDialog {
 };
 
 TEST(Screenshots, Lookups) {
-  if (std::getenv("JORNEL_SCREENS") == nullptr) {
-    GTEST_SKIP() << "set JORNEL_SCREENS to a folder to get the pictures";
-  }
+  JTEST_REQUIRE_SCREENS();
   ltest::Catalogos cat;
   SETEVENTOSLEE([&cat] { return cat.evento(); });
   Form form(cat);
@@ -69,7 +61,7 @@ TEST(Screenshots, Lookups) {
   auto pick = [&form](const char* file) {
     return [&form, file](TFrmSelect* f) {
       QTest::keyClick(f->oDBBrowse1, Qt::Key_Down);
-      Shoot(&form, file);
+      jtest::Shoot(&form, file);
       f->done(TFrmSelect::kCancelar);
     };
   };
@@ -87,12 +79,12 @@ TEST(Screenshots, Lookups) {
 
   // The word search, then its chooser with 3 matches and with 12.
   TFrmAElige::SetShowHook([&form](TFrmAElige* c) {
-    Shoot(&form, c->oBrowse->rowCount() > 10 ? "lookup_chooser_12.png" : "lookup_chooser_3.png");
+    jtest::Shoot(&form, c->oBrowse->rowCount() > 10 ? "lookup_chooser_12.png" : "lookup_chooser_3.png");
     c->reject();
   });
   TFrmQkBuscar::SetShowHook([&form](TFrmQkBuscar* f) {
     f->oTexto->setText(QStringLiteral("juan"));
-    Shoot(&form, "lookup_search.png");
+    jtest::Shoot(&form, "lookup_search.png");
     QTest::keyClick(f->oTexto, Qt::Key_Return);
     f->oTexto->setText(QStringLiteral("coop"));
     QTest::keyClick(f->oTexto, Qt::Key_Return);

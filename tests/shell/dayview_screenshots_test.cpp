@@ -26,18 +26,12 @@
 #include "shell/frm_main.h"
 #include "shell_test_util.h"
 #include "tools/frm_var_acerca.h"
+#include "screens.h"
 
 namespace {
 
 // The longest date the header can show.
 const QDate kHoy(2026, 9, 30);
-
-QString Out(const char* file) { return QDir(qEnvironmentVariable("JORNEL_SCREENS")).filePath(file); }
-
-void Shoot(QWidget* any, const char* file) {
-  QTest::qWait(250);
-  EXPECT_TRUE(any->screen()->grabWindow(0).save(Out(file))) << file;
-}
 
 // The demo has entries on working days only: one on a Saturday and one on the
 // national holiday show the colours of non-working days.
@@ -65,9 +59,7 @@ struct Shot {
 };
 
 TEST(Screenshots, DayView) {
-  if (std::getenv("JORNEL_SCREENS") == nullptr) {
-    GTEST_SKIP() << "set JORNEL_SCREENS to a folder to get the pictures";
-  }
+  JTEST_REQUIRE_SCREENS();
   stest::InTempDir dir;
   SetFechaHoyParaPruebas(kHoy);
   QString error;
@@ -88,7 +80,7 @@ TEST(Screenshots, DayView) {
          QTest::mouseRelease(vp, Qt::RightButton, {}, at);
          ASSERT_TRUE(QTest::qWaitForWindowExposed(page->oPopup));
          QTest::mouseMove(page->oPopup, page->oPopup->actionGeometry(page->oPopup->actions().at(1)).center());
-         Shoot(&w, "dayview_popup.png");
+         jtest::Shoot(&w, "dayview_popup.png");
          page->oPopup->close();
        }},
       {"dayview_ir_a_otro_dia.png", {}, {},
@@ -96,12 +88,12 @@ TEST(Screenshots, DayView) {
          TFrmLeeOtraFecha::SetShowHook([&w](TFrmLeeOtraFecha* dlg) {
            dlg->oFecha->setText("12/10/26");
            dlg->oFecha->selectAll();
-           Shoot(&w, "dayview_ir_a_otro_dia.png");
+           jtest::Shoot(&w, "dayview_ir_a_otro_dia.png");
            dlg->AceptarClick();
          });
          page->IrADia();
          TFrmLeeOtraFecha::SetShowHook({});
-         Shoot(&w, "dayview_after_ir_a_dia.png");
+         jtest::Shoot(&w, "dayview_after_ir_a_dia.png");
        }},
       {"dayview_calendario.png", {}, {},
        [](TFrmMain& w, TFrmJornel* page) {
@@ -110,7 +102,7 @@ TEST(Screenshots, DayView) {
          field.setGeometry(page->oFiesta->x(), 2, 75, 20);
          field.show();
          TFrmLeeFechaCalendario::SetShowHook([&w](TFrmLeeFechaCalendario* cal) {
-           Shoot(&w, "dayview_calendario.png");
+           jtest::Shoot(&w, "dayview_calendario.png");
            cal->reject();
          });
          TFrmLeeFechaCalendario::Elegir(&field, page);
@@ -121,7 +113,7 @@ TEST(Screenshots, DayView) {
          QTimer::singleShot(0, [&w] {
            QWidget* box = QApplication::activeModalWidget();
            EXPECT_NE(qobject_cast<TFrmVarAcerca*>(box), nullptr);
-           Shoot(&w, "dayview_acerca.png");
+           jtest::Shoot(&w, "dayview_acerca.png");
            if (box != nullptr) box->close();
          });
          MNUVARACERCA(&w);
@@ -152,7 +144,7 @@ TEST(Screenshots, DayView) {
     if (s.extra) {
       s.extra(w, page);
     } else {
-      Shoot(&w, s.file);
+      jtest::Shoot(&w, s.file);
     }
   }
   SetFechaHoyParaPruebas(QDate());

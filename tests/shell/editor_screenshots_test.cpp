@@ -23,17 +23,11 @@
 #include "shell/demo/demo_maker.h"
 #include "shell/frm_main.h"
 #include "shell_test_util.h"
+#include "screens.h"
 
 namespace {
 
 const QDate kHoy(2026, 9, 30);
-
-QString Out(const char* file) { return QDir(qEnvironmentVariable("JORNEL_SCREENS")).filePath(file); }
-
-void Shoot(QWidget* any, const char* file) {
-  QTest::qWait(250);
-  EXPECT_TRUE(any->screen()->grabWindow(0).save(Out(file))) << file;
-}
 
 void Activa(QWidget* w) {
   w->activateWindow();
@@ -54,9 +48,7 @@ QString Codigo(TFrmJornel* page, const char* field) {
 }
 
 TEST(Screenshots, EntryEditorAndBlankEntries) {
-  if (std::getenv("JORNEL_SCREENS") == nullptr) {
-    GTEST_SKIP() << "set JORNEL_SCREENS to a folder to get the pictures";
-  }
+  JTEST_REQUIRE_SCREENS();
   stest::InTempDir dir;
   SetFechaHoyParaPruebas(kHoy);
   QString error;
@@ -82,10 +74,10 @@ TEST(Screenshots, EntryEditorAndBlankEntries) {
     TFrmJornelEdit::SetShowHook([&](TFrmJornelEdit* f) {
       Activa(f);
       if (!f->lAlta) {
-        Shoot(&w, insemina ? "editor_editar_insemina.png" : "editor_editar.png");
+        jtest::Shoot(&w, insemina ? "editor_editar_insemina.png" : "editor_editar.png");
       } else if (f->aCopy.has_value()) {
         Teclea(f->oHora, "1730");
-        Shoot(&w, "editor_copiar.png");
+        jtest::Shoot(&w, "editor_copiar.png");
       } else {
         Teclea(f->oFecha, "2/10");
         Teclea(f->oHora, "9");
@@ -93,7 +85,7 @@ TEST(Screenshots, EntryEditorAndBlankEntries) {
         Teclea(f->oTrabajo, trabajo);
         Teclea(f->oNumero, "1250");
         Teclea(f->oTecnico, tecnico);
-        Shoot(&w, "editor_alta.png");
+        jtest::Shoot(&w, "editor_alta.png");
       }
       f->oBtnCancelar->click();
     });
@@ -106,7 +98,7 @@ TEST(Screenshots, EntryEditorAndBlankEntries) {
         Teclea(f->oFechaIni, "1/10/26");
         f->oFechaFin->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(f->oFechaFin, "31/10/26");
-        Shoot(&w, "entradas_blanco.png");
+        jtest::Shoot(&w, "entradas_blanco.png");
         f->oBtnCancelar->click();
       });
       MNUHERENTRADASENBLANCO(&w, page);
