@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "diary/exit_checks.h"
 #include "diary/frm_jornel.h"
 #include "diary/jornel_text.h"
 #include "lib/config.h"
 #include "lib/date_input.h"
+#include "lib/exit_checks.h"
 #include "lib/form_aspect.h"
 #include "lib/frm_lee_fecha_calendario.h"
 #include "lib/lee_codigos.h"

@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "diary/exit_checks.h"
 #include "diary/frm_jornel.h"
 #include "diary/jornel_text.h"
 #include "lib/date_input.h"
+#include "lib/exit_checks.h"
 #include "lib/form_aspect.h"
 #include "lib/qk_messages.h"
 #include "lib/show_hook.h"

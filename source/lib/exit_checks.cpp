@@ -1,4 +1,4 @@
-#include "diary/exit_checks.h"
+#include "lib/exit_checks.h"
 
 #include <QApplication>
 #include <QEvent>

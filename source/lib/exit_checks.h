@@ -1,4 +1,4 @@
-// The exit checks of a dialog's edit fields, as the diary's dialogs run them.
+// The exit checks of a dialog's edit fields, as the forms run them.
 //
 // A field's check runs when the focus leaves the field for another control of the
 // same window (DEJACAMPO: not for the field's own lookup buttons, a popup or another
