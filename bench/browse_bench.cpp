@@ -198,9 +198,13 @@ void BM_SeekTodayAndPaint(benchmark::State& state) {
   PeakMemory(state);
 }
 
+// The index keeps a bounded cache of decoded pages, which would fill only after some
+// 7,000 screens and so grow between the two measures. A small bound fills it within
+// the first 100 screens: past them the grid and the dataset must keep nothing more.
 void BM_PageDownThousandScreens(benchmark::State& state) {
   Screen s;
   if (!s.Open(1000000)) return state.SkipWithError(s.ds.last_status().ToString().c_str());
+  for (const auto& index : s.ds.indexes()) index->set_cache_pages(32);
   Resident at_100, at_1000;
   for (auto _ : state) {
     s.grid.GoTop();
