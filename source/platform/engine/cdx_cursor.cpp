@@ -113,25 +113,17 @@ bool TagCursor::valid() const { return s_->has_entry && !s_->eof; }
 const std::string& TagCursor::key() const { return s_->key; }
 uint32_t TagCursor::recno() const { return s_->has_entry ? s_->recno : 0; }
 
-Status TagCursor::First() {
-  State& s = *s_;
-  CdxFileImpl& f = s.file();
-  Spot spot;
-  XB_RETURN_IF_ERROR(f.ReadOp([&] { return FindFirst(f, s.tree(), &spot); }));
-  if (!spot.leaf) {
-    s.SetEmpty();
-    return Status::Ok();
-  }
-  s.Place(spot.leaf, spot.index);
-  s.eof = s.bof = false;
-  return Status::Ok();
-}
+Status TagCursor::First() { return ToEnd(false); }
 
-Status TagCursor::Last() {
+Status TagCursor::Last() { return ToEnd(true); }
+
+Status TagCursor::ToEnd(bool last) {
   State& s = *s_;
   CdxFileImpl& f = s.file();
   Spot spot;
-  XB_RETURN_IF_ERROR(f.ReadOp([&] { return FindLast(f, s.tree(), &spot); }));
+  XB_RETURN_IF_ERROR(f.ReadOp([&] {
+    return last ? FindLast(f, s.tree(), &spot) : FindFirst(f, s.tree(), &spot);
+  }));
   if (!spot.leaf) {
     s.SetEmpty();
     return Status::Ok();

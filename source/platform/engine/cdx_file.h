@@ -115,6 +115,8 @@ class TagCursor {
 
  private:
   struct State;
+  // First and Last: the entry at one end of the order.
+  Status ToEnd(bool last);
   std::unique_ptr<State> s_;
 };
 
