@@ -1,7 +1,5 @@
 #include "data/frm_make_files.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -30,7 +28,7 @@ QString Texto(const char* cUtf8) { return QString::fromUtf8(cUtf8); }
 
 }  // namespace
 
-TFrmMakeFiles::TFrmMakeFiles(QWidget* oParent) : QDialog(oParent) {
+TFrmMakeFiles::TFrmMakeFiles(QWidget* oParent) : TFrmTrabajo(oParent) {
   CreateForm();
   FormInitialize();
 }
@@ -38,7 +36,6 @@ TFrmMakeFiles::TFrmMakeFiles(QWidget* oParent) : QDialog(oParent) {
 TFrmMakeFiles::~TFrmMakeFiles() = default;
 
 void TFrmMakeFiles::CreateForm() {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setWindowTitle(Texto("Actualizando ficheros"));
   setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 8));
   setFixedSize(450, 105);
@@ -59,8 +56,7 @@ void TFrmMakeFiles::SetRepaintHook(std::function<void(TFrmMakeFiles*)> bHook) {
   RepaintHook() = std::move(bHook);
 }
 
-void TFrmMakeFiles::Repinta() {
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+void TFrmMakeFiles::Repintado() {
   if (RepaintHook()) RepaintHook()(this);
 }
 
@@ -68,24 +64,6 @@ void TFrmMakeFiles::Muestra() {
   CentraVentana(this);
   show();
   Repinta();
-}
-
-void TFrmMakeFiles::Cierra() {
-  lCerrando = true;
-  // QDialog::reject is ours and does nothing; done() hides the window.
-  done(QDialog::Accepted);
-}
-
-void TFrmMakeFiles::reject() {
-  // Escape must not stop table maintenance half way.
-}
-
-void TFrmMakeFiles::closeEvent(QCloseEvent* oEvent) {
-  if (lCerrando) {
-    QDialog::closeEvent(oEvent);
-  } else {
-    oEvent->ignore();
-  }
 }
 
 void TFrmMakeFiles::Recupera() {

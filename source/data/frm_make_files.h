@@ -14,18 +14,18 @@
 // stops its list.
 #pragma once
 
-#include <QDialog>
 #include <functional>
 #include <set>
 #include <string>
 
+#include "data/work_window.h"
 #include "dataset/data_source.h"
 
 class QFrame;
 class QLabel;
 class TFileDat;
 
-class TFrmMakeFiles : public QDialog {
+class TFrmMakeFiles : public TFrmTrabajo {
   Q_OBJECT
 
  public:
@@ -53,28 +53,19 @@ class TFrmMakeFiles : public QDialog {
 
   // Shows the window centred (the work goes on without waiting).
   void Muestra();
-  // Closes the window; the user has no way to.
-  void Cierra();
 
   // Tests and screenshots see the window each time it is repainted during the work.
   static void SetRepaintHook(std::function<void(TFrmMakeFiles*)> bHook);
 
- public slots:
-  void reject() override;
-
  protected:
-  void closeEvent(QCloseEvent* oEvent) override;
+  void Repintado() override;
 
  private:
   void CreateForm();
   void FormInitialize();
-  // Lets the window repaint between steps.
-  void Repinta();
   // Builds the table's index file with the table open under "MakeIndice" for
   // exclusive, read-only use; lMostrar shows the window first if it is hidden.
   bool Indexa(const TFileDat& oDat, bool lMostrar);
   // Creates the table with its declared layout.
   bool CreaFichero(const TFileDat& oDat);
-
-  bool lCerrando = false;
 };

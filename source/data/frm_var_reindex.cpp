@@ -1,7 +1,5 @@
 #include "data/frm_var_reindex.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -27,7 +25,7 @@ constexpr int kSteps = 1000;  // the bar's range: record counts may exceed an in
 
 }  // namespace
 
-TFrmVarReindex::TFrmVarReindex(QWidget* oParent) : QDialog(oParent) {
+TFrmVarReindex::TFrmVarReindex(QWidget* oParent) : TFrmTrabajo(oParent) {
   CreateForm();
   FormInitialize();
 }
@@ -35,7 +33,6 @@ TFrmVarReindex::TFrmVarReindex(QWidget* oParent) : QDialog(oParent) {
 TFrmVarReindex::~TFrmVarReindex() = default;
 
 void TFrmVarReindex::CreateForm() {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setWindowTitle(QString::fromUtf8("Generando índices"));
   setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
   setFixedSize(450, 110);
@@ -60,8 +57,7 @@ void TFrmVarReindex::SetRepaintHook(std::function<void(TFrmVarReindex*)> bHook) 
   RepaintHook() = std::move(bHook);
 }
 
-void TFrmVarReindex::Repinta() {
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+void TFrmVarReindex::Repintado() {
   if (RepaintHook()) RepaintHook()(this);
 }
 
@@ -77,24 +73,6 @@ xb::ProgressFn TFrmVarReindex::Progreso() {
     oProgreso->setValue(nValue);
     Repinta();
   };
-}
-
-void TFrmVarReindex::Cierra() {
-  lCerrando = true;
-  // QDialog::reject is ours and does nothing; done() hides the window.
-  done(QDialog::Accepted);
-}
-
-void TFrmVarReindex::reject() {
-  // Escape must not leave a table closed half way through its rebuild.
-}
-
-void TFrmVarReindex::closeEvent(QCloseEvent* oEvent) {
-  if (lCerrando) {
-    QDialog::closeEvent(oEvent);
-  } else {
-    oEvent->ignore();
-  }
 }
 
 void REINDEXAR(QWidget* oMain, const std::vector<TReindexArea>& aAreas) {

@@ -10,11 +10,11 @@
 //   +--------------------------------------------------------+
 #pragma once
 
-#include <QDialog>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "data/work_window.h"
 #include "dataset/data_source.h"
 #include "engine/cdx_file.h"
 
@@ -26,7 +26,7 @@ namespace xb {
 class Dataset;
 }
 
-class TFrmVarReindex : public QDialog {
+class TFrmVarReindex : public TFrmTrabajo {
   Q_OBJECT
 
  public:
@@ -46,23 +46,15 @@ class TFrmVarReindex : public QDialog {
   // Progress of a rebuild on oProgreso; (0, 0) sets it back to empty.
   xb::ProgressFn Progreso();
 
-  void Cierra();
-
   // Tests and screenshots see the window each time it is repainted during the work.
   static void SetRepaintHook(std::function<void(TFrmVarReindex*)> bHook);
 
- public slots:
-  void reject() override;
-
  protected:
-  void closeEvent(QCloseEvent* oEvent) override;
+  void Repintado() override;
 
  private:
   void CreateForm();
   void FormInitialize();
-  void Repinta();
-
-  bool lCerrando = false;
 };
 
 // One table of the diary page: its logical name in the catalogue and its open dataset.
