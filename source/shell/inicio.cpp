@@ -9,6 +9,7 @@
 #include "lib/images.h"
 #include "qt/layout_font.h"
 #include "shell/frm_main.h"
+#include "shell/start_check.h"
 
 TArgumentos LEEARGUMENTOS(const QStringList& aArgs) {
   TArgumentos oArgs;
@@ -44,6 +45,7 @@ int INICIO(QApplication& oApp) {
   QObject::connect(&oMain, &TFrmMain::Cerrado, &oApp, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   oMain.show();
+  ARMASTARTCHECK(oMain);
 
   TOERRORESHST_SEAM(cTmp);
 
