@@ -266,7 +266,6 @@ CURLcode Smtp(const TSendMail& o, const Mensaje& oMsg, bool lLogin, Traza* pTraz
     return CURLE_READ_ERROR;
   }
   curl_easy_setopt(h.get(), CURLOPT_MIMEPOST, m.get());
-  curl_easy_setopt(h.get(), CURLOPT_UPLOAD, 1L);
   const CURLcode n = curl_easy_perform(h.get());
   if (n != CURLE_OK) *pError = Describe(n, cError);
   return n;

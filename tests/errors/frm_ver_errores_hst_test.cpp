@@ -3,15 +3,19 @@
 #include "errors/frm_ver_errores_hst.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QToolBar>
 
+#include "errors/error_handler.h"
 #include "errors/errores_hst.h"
 #include "errors_fixture.h"
 #include "lib/qk_frm_aviso.h"
+#include "lib/qk_msg.h"
 #include "mail/cnc_file.h"
 #include "mail/envia_errores.h"
 #include "screens.h"
@@ -159,6 +163,20 @@ TEST_F(Viewer, Screenshot) {
   Write("Errores.Hst", history);
   SETENVIAERRORES([](const QString&) { return true; });
   ASSERT_TRUE(Open([](TFrmVerErroresHst* f) { jtest::Shoot(f, "errores_hst.png"); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Viewer, QuestionScreenshot) {
+  JTEST_REQUIRE_SCREENS();
+  TQkMsg::SetShowHook([](TQkMsg* m) {
+    jtest::Shoot(m, "error_pregunta.png");
+    m->done(7);  // go on
+  });
+  ERRORHANDLER({QString::fromUtf8("Excepción no controlada (std::runtime_error)"), "fallo de prueba"}, true);
+  EXPECT_TRUE(QFile::exists("Error.log"));
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <random>
 
 #include "lib/qk_msg.h"
 #include "mail/cnclee.h"
+#include "mail_fixture.h"
 #include "temp_dir.h"
 
 namespace {
@@ -109,31 +111,16 @@ TEST(CncFile, PasswordScramblingKeepsTheLengthAndUndoesItself) {
                                QStringLiteral("contraseña larga con espacios 0123456789")}) {
     const QString stored = CODIFICA(clear);
     EXPECT_EQ(stored.size(), clear.size());
-    if (!clear.isEmpty()) EXPECT_NE(stored, clear);
+    if (!clear.isEmpty()) {
+      EXPECT_NE(stored, clear);
+    }
     EXPECT_FALSE(stored.contains(QChar(0)));
     EXPECT_EQ(DECODIFICA(stored), clear);
   }
 }
 
 // What CNCLEE tells the user.
-class CncLee : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TQkMsg::SetShowHook([this](TQkMsg* m) {
-      shown_ << m->oTexto->text();
-      m->done(1);
-    });
-    previous_ = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString(dir_.path()));
-  }
-  void TearDown() override {
-    TQkMsg::SetShowHook({});
-    QDir::setCurrent(previous_);
-  }
-  jtest::TempDir dir_;
-  QString previous_;
-  QStringList shown_;
-};
+using CncLee = MailDirTest;
 
 TEST_F(CncLee, MissingAndDamagedFilesAreReported) {
   EXPECT_TRUE(CNCLEE("jornel.cni").isEmpty());

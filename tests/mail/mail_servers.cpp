@@ -10,6 +10,8 @@
 #include <QThread>
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace mtest {
 
 namespace {
@@ -142,6 +144,10 @@ PopServer::~PopServer() { Stop(proc_); }
 bool PopServer::Start() {
   if (!QFileInfo::exists(QLatin1String(kDovecot))) {
     why_ = QStringLiteral("no dovecot for the POP3 server (package dovecot-pop3d)");
+    return false;
+  }
+  if (::geteuid() != 0) {
+    why_ = QStringLiteral("dovecot runs only as root; the POP3 log-in is not tried");
     return false;
   }
   const QString d = QString::fromStdString(dir_.path());

@@ -9,12 +9,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QTimer>
 
 #include "lib/qk_msg.h"
 #include "mail/cnc_file.h"
 #include "mail/envia_errores.h"
 #include "mail_servers.h"
+#include "mail_fixture.h"
 #include "temp_dir.h"
 
 namespace {
@@ -185,20 +187,8 @@ TEST(SendMail, NoPopLogInWhenNotAskedFor) {
 }
 
 // ENVIAERRORES with the site's settings file.
-class EnviaErrores : public ::testing::Test {
+class EnviaErrores : public MailDirTest {
  protected:
-  void SetUp() override {
-    TQkMsg::SetShowHook([this](TQkMsg* m) {
-      shown_ << m->oTexto->text();
-      m->done(1);
-    });
-    previous_ = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString(dir_.path()));
-  }
-  void TearDown() override {
-    TQkMsg::SetShowHook({});
-    QDir::setCurrent(previous_);
-  }
   void WriteCni(const QStringList& entries) {
     QFile f(kJornelCni);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -207,9 +197,6 @@ class EnviaErrores : public ::testing::Test {
   static QStringList Entries(const QString& server) {
     return {"", "", "", "", "", server, kUser, CODIFICA(kPass), "averias@example.org"};
   }
-  jtest::TempDir dir_;
-  QString previous_;
-  QStringList shown_;
 };
 
 TEST_F(EnviaErrores, SendsTheHistoryWithTheFixedFirstLine) {
