@@ -43,7 +43,9 @@ bool ENVIAERRORES(const QString& cTexto) {
   o.cAsunto = QStringLiteral("Jornel: Envío de errores");
   o.cUsuario = a[kCncUsuario - 1];
   o.cClave = DECODIFICA(a[kCncClave - 1]);
-  o.cServidorPop = a[kCncServidor - 1];
+  // The POP log-in goes to the same host on the POP port, whatever port the entry
+  // names for SMTP.
+  o.cServidorPop = MAILHOST(a[kCncServidor - 1]);
   // A site whose mail server shows a certificate of its own names its authority here.
   o.cCaFichero = LOADCNFPRG(QStringLiteral("CertificadoCorreo"));
   return SENDMAILENHILO(o).lOk;

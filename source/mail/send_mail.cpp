@@ -278,6 +278,13 @@ bool SinConexion(CURLcode n) {
 
 }  // namespace
 
+QString MAILHOST(const QString& cServidor) {
+  QString cHost;
+  int nPuerto = 0;
+  HostPort(cServidor, 0, &cHost, &nPuerto);
+  return cHost;
+}
+
 QString MAILDESTINATARIOS(const QStringList& aPara) {
   if (aPara.size() == 1) return aPara.first().trimmed();
   return aPara.join(QLatin1Char(','));

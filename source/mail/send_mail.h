@@ -63,5 +63,8 @@ TSendMailResultado SENDMAILRESULTADO(const TSendMail& oMail);
 // True when a connection with the server was made and the server took the message.
 bool SENDMAIL(const TSendMail& oMail);
 
+// The host of a server name, without a ":port" ending.
+QString MAILHOST(const QString& cServidor);
+
 // The comma-joined recipients as the message's To header shows them.
 QString MAILDESTINATARIOS(const QStringList& aPara);

@@ -248,3 +248,26 @@ TEST_F(EnviaErrores, SettingsThatCannotServeAreAFailedSending) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SendMail, TheMessageIsMultipartWithItsHeaders) {
+  mtest::SmtpServer smtp({QStringLiteral("LOGIN"), kUser, kPass});
+  START_OR_SKIP(smtp);
+  TSendMail o = Mail(smtp.address());
+  o.nPrioridad = 1;
+  o.lAcuse = true;
+  o.aAdjuntos = {TMailAdjunto{"informe.zip", QByteArray("PK\x03\x04 binario", 12), true}};
+  ASSERT_TRUE(SENDMAIL(o));
+  ASSERT_EQ(smtp.Messages().size(), 1);
+  const QString raw = smtp.Messages()[0]["raw"].toString();
+  for (const char* header : {"Date: ", "From: averias@example.org", "To: averias@example.org",
+                             "Subject: =?UTF-8?B?", "Mime-Version: 1.0", "X-Priority: 1",
+                             "Disposition-Notification-To: tecnico", "Content-Type: multipart/mixed",
+                             "Content-Transfer-Encoding: base64", "filename=\"informe.zip\""}) {
+    EXPECT_TRUE(raw.contains(QLatin1String(header), Qt::CaseInsensitive)) << header << "\n" << raw.toStdString();
+  }
+  EXPECT_EQ(smtp.Messages()[0]["content_type"].toString(), "multipart/mixed");
+}
+
+}  // namespace

@@ -74,6 +74,7 @@ def main():
                 "body": body.get_content() if body is not None else "",
                 "authenticated": bool(session.authenticated),
                 "helo": session.host_name,
+                "raw": envelope.content.decode("latin-1"),
             }
             path = os.path.join(a.out, "msg-%d.json" % Handler.count)
             with open(path + ".tmp", "w") as f:
