@@ -68,8 +68,16 @@ QStringList PILALLAMADAS() {
   std::unique_ptr<char*, void (*)(void*)> aNombres(backtrace_symbols(aFrames, n), std::free);
   QStringList aLineas;
   if (!aNombres) return aLineas;
-  // The first two frames are this function and the report's builder.
-  for (int i = 2; i < n; ++i) aLineas << QStringLiteral("  #%1  ").arg(i - 2) + FrameLine(aNombres.get()[i]);
+  // The handler's own frames say nothing about the error: the stack starts below them.
+  int nDesde = 1;
+  for (int i = 1; i < n; ++i) {
+    const QString c = FrameLine(aNombres.get()[i]);
+    for (const char* cPropia : {"ERRORLOGTEXT(", "ESCRIBEERRORLOG(", "ERRORHANDLER("}) {
+      if (c.contains(QLatin1String(cPropia))) nDesde = i + 1;
+    }
+  }
+  for (int i = nDesde; i < n; ++i)
+    aLineas << QStringLiteral("  #%1  ").arg(i - nDesde) + FrameLine(aNombres.get()[i]);
   return aLineas;
 }
 

@@ -106,7 +106,7 @@ TEST_F(ErrorHandler, AnExceptionInTheEventLoopIsReportedAndEndsWhenAsked) {
   ExpectReportParts(log);
   EXPECT_TRUE(log.contains(QString::fromLatin1("Descripci\xF3n: Excepci\xF3n no controlada (std::runtime_error)\r\n  fallo de prueba")))
       << log.toStdString();
-  EXPECT_TRUE(log.contains("QApplication::notify")) << log.toStdString();
+  EXPECT_TRUE(log.contains("  #0  ") && log.contains("TJornelApp::notify")) << log.toStdString();
   EXPECT_TRUE(Read("pregunta.txt").contains("¿Terminar el programa o continuar?"));
 }
 

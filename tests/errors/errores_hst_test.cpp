@@ -80,12 +80,15 @@ TEST_F(ErroresHst, AHistoryThatCannotBeWrittenKeepsTheLog) {
   EXPECT_EQ(shown_, QStringList{"Error abriendo el histórico de errores"});
   EXPECT_EQ(Read("Error.log"), "informe");
 
-  ASSERT_TRUE(QDir().rmdir("Errores.Hst"));
-  ASSERT_TRUE(QFile::link("no/existe/Errores.Hst", "Errores.Hst"));  // cannot be created
+  // A working directory that went away: the history cannot be created.
+  const QString log = QDir::current().absoluteFilePath("Error.log");
+  ASSERT_TRUE(QDir().mkdir("ido"));
+  ASSERT_TRUE(QDir::setCurrent("ido"));
+  ASSERT_TRUE(QDir("..").rmdir("ido"));
   shown_.clear();
-  EXPECT_FALSE(TOERRORESHST("Error.log"));
+  EXPECT_FALSE(TOERRORESHST(log));
   EXPECT_EQ(shown_, QStringList{"Error creando el histórico de errores"});
-  EXPECT_EQ(Read("Error.log"), "informe");
+  EXPECT_EQ(Read(log), "informe");
 }
 
 TEST_F(ErroresHst, FileToStr) {

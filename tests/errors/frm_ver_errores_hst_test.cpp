@@ -50,7 +50,7 @@ TEST_F(Viewer, NothingToShowIsReported) {
 }
 
 TEST_F(Viewer, APendingLogIsTakenInAndShown) {
-  Write("Error.log", "Error en Jornel\r\nDescripción\r\n");
+  Write("Error.log", "Error en Jornel\r\nDescripci\xF3n\r\n");  // Windows-1252
   QString memo, caption;
   QStringList menu, tips;
   ASSERT_TRUE(Open([&](TFrmVerErroresHst* f) {
