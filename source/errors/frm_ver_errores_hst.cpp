@@ -97,10 +97,13 @@ void TFrmVerErroresHst::CreateForm() {
   oToolBar = new QToolBar(oRebarBand);
   oToolBar->setIconSize(QSize(24, 24));
   oToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  const auto bBoton = [this](QAction* oAction, const char* cImagen, const char* cTip) {
-    oAction->setIcon(JIMAGE(CNFIMG(QString::fromLatin1(cImagen))));
+  // The buttons are actions of their own: a menu bar shows an action's picture
+  // instead of its caption. Each follows the enabled state of its menu item.
+  const auto bBoton = [this](QAction* oMenuItem, const char* cImagen, const char* cTip) {
+    QAction* oAction = oToolBar->addAction(JIMAGE(CNFIMG(QString::fromLatin1(cImagen))), QString::fromLatin1(cTip));
     oAction->setToolTip(QString::fromLatin1(cTip));
-    oToolBar->addAction(oAction);
+    connect(oAction, &QAction::triggered, oMenuItem, &QAction::trigger);
+    connect(oMenuItem, &QAction::enabledChanged, oAction, &QAction::setEnabled);
   };
   bBoton(oMnuBorrar, "Borrar", "Borrar");
   oToolBar->addSeparator();

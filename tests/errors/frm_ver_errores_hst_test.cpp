@@ -22,6 +22,13 @@
 
 namespace {
 
+QAction* PrintButton(TFrmVerErroresHst* f) {
+  for (QAction* a : f->oToolBar->actions()) {
+    if (a->toolTip() == "Imprimir") return a;
+  }
+  return nullptr;
+}
+
 class Viewer : public ErrorsTest {
  protected:
   void TearDown() override {
@@ -117,14 +124,14 @@ TEST_F(Viewer, SavingACopyProposesTheConfiguredFolderAndKeepsTheName) {
 TEST_F(Viewer, PrintingWaitsForThePrintEngine) {
   Write("Errores.Hst", "uno\r\ndos\r\n");
   bool enabled = true;
-  ASSERT_TRUE(Open([&](TFrmVerErroresHst* f) { enabled = f->oMnuImprimir->isEnabled(); }));
+  ASSERT_TRUE(Open([&](TFrmVerErroresHst* f) { enabled = f->oMnuImprimir->isEnabled() || PrintButton(f)->isEnabled(); }));
   EXPECT_FALSE(enabled);
 
   QString printed;
   SETIMPRIMEERRORES([&](QWidget*, const QString& text) { printed = text; });
   ASSERT_TRUE(Open([&](TFrmVerErroresHst* f) {
-    enabled = f->oMnuImprimir->isEnabled();
-    f->MnuImprimir();
+    enabled = f->oMnuImprimir->isEnabled() && PrintButton(f)->isEnabled();
+    PrintButton(f)->trigger();
   }));
   EXPECT_TRUE(enabled);
   EXPECT_EQ(printed, "uno\r\ndos\r\n");
