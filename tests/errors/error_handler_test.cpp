@@ -15,6 +15,7 @@
 
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
+#include "dataset/lock_policy.h"
 #include "errors/error_app.h"
 #include "errors/errores_hst.h"
 #include "errors_fixture.h"
@@ -53,12 +54,17 @@ int RunErrorSeat(const std::vector<std::string>& args) {
   const bool end = args.size() > 2 && args[2] == "terminar";
   TQkMsg::SetShowHook([end](TQkMsg* m) {
     QFile seen("pregunta.txt");
-    seen.open(QIODevice::WriteOnly);
-    seen.write(m->oTexto->text().toUtf8());
+    seen.open(QIODevice::Append);
+    seen.write(m->oTexto->text().toUtf8() + "\n--\n");
     m->done(end ? 1 : 7);
   });
   if (what == "segv") JornelCausaSegv();
   if (what == "terminate") JornelLanzaSinCapturar();
+  if (what == "escritura") {
+    xb::ReportDataEvent(xb::DataEvent::kRecordLocked, "Prueba.dat", xb::Status::Locked("registro 2"));
+    xb::ReportDataEvent(xb::DataEvent::kWriteFailed, "Prueba.dat", xb::Status::IoError("disco lleno"));
+    return 0;
+  }
   QTimer::singleShot(0, [] { throw std::runtime_error("fallo de prueba"); });
   QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
   return app.exec();
@@ -131,6 +137,24 @@ TEST_F(ErrorHandler, AnExceptionNobodyCatchesIsReportedOnceAndEnds) {
   EXPECT_TRUE(log.contains("std::logic_error")) << log.toStdString();
   EXPECT_TRUE(log.contains("nadie la captura")) << log.toStdString();
   EXPECT_FALSE(log.contains("SIGABRT")) << log.toStdString();  // the abort did not replace it
+}
+
+TEST_F(ErrorHandler, AFailedWriteIsReportedALockedRecordOnlyTold) {
+  EXPECT_EQ(Run("escritura", "continuar"), 0);
+  const QString asked = QString::fromUtf8(Read("pregunta.txt"));
+  const QStringList dialogs = asked.split("\n--\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(dialogs.size(), 2) << asked.toStdString();
+  EXPECT_TRUE(dialogs[0].startsWith("El registro está bloqueado por otro usuario.")) << asked.toStdString();
+  EXPECT_FALSE(dialogs[0].contains("¿Terminar"));
+  EXPECT_TRUE(dialogs[1].contains("No se ha podido grabar en la tabla.")) << asked.toStdString();
+  EXPECT_TRUE(dialogs[1].contains("¿Terminar el programa o continuar?"));
+  const QString log = LogThenNextStart();
+  ExpectReportParts(log);
+  EXPECT_TRUE(log.contains("No se ha podido grabar en la tabla.\r\n  Tabla: Prueba.dat\r\n  Detalle: disco lleno"))
+      << log.toStdString();
+  EXPECT_FALSE(log.contains("bloqueado"));
+
+  EXPECT_EQ(Run("escritura", "terminar"), 1);
 }
 
 TEST_F(ErrorHandler, TheReportListsNoTablesWhenNoneIsOpen) {
