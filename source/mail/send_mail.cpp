@@ -129,8 +129,15 @@ void PopLogin(const TSendMail& o, Traza* pTraza) {
   curl_easy_perform(h.get());
 }
 
+// A line break inside a value would start a header (or a command) of its own.
+QString UnaLinea(QString c) {
+  c.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  c.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return c;
+}
+
 QByteArray Cabecera(const QString& cNombre, const QString& cValor) {
-  return cNombre.toUtf8() + ": " + cValor.toUtf8();
+  return cNombre.toUtf8() + ": " + UnaLinea(cValor).toUtf8();
 }
 
 // A header text in 7-bit form (RFC 2047) when it is not plain ASCII.
@@ -213,14 +220,14 @@ struct Mensaje {
 };
 
 void Cabeceras(const TSendMail& o, Mensaje* pMsg) {
-  const QString cPara = MAILDESTINATARIOS(o.aPara);
+  const QString cPara = UnaLinea(MAILDESTINATARIOS(o.aPara));
   curl_slist* r = nullptr;
   for (const QString& c : cPara.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
     const QString t = c.trimmed();
     if (!t.isEmpty()) r = curl_slist_append(r, ("<" + t + ">").toUtf8().constData());
   }
   pMsg->oRcpt.reset(r);
-  pMsg->cFrom = ("<" + o.cDe.trimmed() + ">").toUtf8();
+  pMsg->cFrom = ("<" + UnaLinea(o.cDe).trimmed() + ">").toUtf8();
   const int nOffset = QDateTime::currentDateTime().offsetFromUtc() / 60;
   const QString cZona = QStringLiteral("%1%2%3")
                             .arg(nOffset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
@@ -232,7 +239,7 @@ void Cabeceras(const TSendMail& o, Mensaje* pMsg) {
   hd = curl_slist_append(hd, Cabecera(QStringLiteral("Date"), cFecha + cZona).constData());
   hd = curl_slist_append(hd, Cabecera(QStringLiteral("From"), o.cDe.trimmed()).constData());
   hd = curl_slist_append(hd, Cabecera(QStringLiteral("To"), cPara).constData());
-  hd = curl_slist_append(hd, Cabecera(QStringLiteral("Subject"), Palabra(o.cAsunto)).constData());
+  hd = curl_slist_append(hd, Cabecera(QStringLiteral("Subject"), Palabra(UnaLinea(o.cAsunto))).constData());
   if (o.lAcuse)
     hd = curl_slist_append(hd, Cabecera(QStringLiteral("Disposition-Notification-To"), o.cUsuario).constData());
   if (o.nPrioridad != 3)

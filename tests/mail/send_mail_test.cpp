@@ -270,4 +270,16 @@ TEST(SendMail, TheMessageIsMultipartWithItsHeaders) {
   EXPECT_EQ(smtp.Messages()[0]["content_type"].toString(), "multipart/mixed");
 }
 
+TEST(SendMail, ALineBreakInAValueStartsNoHeaderOfItsOwn) {
+  mtest::SmtpServer smtp({QStringLiteral("LOGIN"), kUser, kPass});
+  START_OR_SKIP(smtp);
+  TSendMail o = Mail(smtp.address());
+  o.cAsunto = QStringLiteral("Errores\r\nBcc: otro@example.org");
+  ASSERT_TRUE(SENDMAIL(o));
+  ASSERT_EQ(smtp.Messages().size(), 1);
+  const QString raw = smtp.Messages()[0]["raw"].toString();
+  EXPECT_FALSE(raw.contains("\nBcc:")) << raw.toStdString();
+  EXPECT_EQ(smtp.Messages()[0]["subject"].toString(), "Errores  Bcc: otro@example.org");
+}
+
 }  // namespace

@@ -11,6 +11,7 @@ import base64
 import email
 import email.policy
 import json
+import logging
 import os
 import socket
 import ssl
@@ -31,6 +32,8 @@ def main():
     p.add_argument("--key")
     p.add_argument("--refuse-rcpt", action="store_true")
     a = p.parse_args()
+    # aiosmtpd warns about its own deprecated field on every log-in.
+    logging.getLogger("mail.log").setLevel(logging.ERROR)
 
     record = open(os.path.join(a.out, "session.jsonl"), "a", buffering=1)
     mechs = a.mechs.split()
