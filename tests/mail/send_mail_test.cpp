@@ -283,3 +283,26 @@ TEST(SendMail, ALineBreakInAValueStartsNoHeaderOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SendMail, AnHtmlFileIsSentAsItsContent) {
+  jtest::TempDir dir;
+  const QString page = QString::fromStdString(dir.File("informe.html"));
+  {
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html><body><p>Informe de errores</p></body></html>");
+  }
+  mtest::SmtpServer smtp({QStringLiteral("LOGIN"), kUser, kPass});
+  START_OR_SKIP(smtp);
+  TSendMail o = Mail(smtp.address());
+  o.cCuerpo = page;
+  ASSERT_TRUE(SENDMAIL(o));
+  ASSERT_EQ(smtp.Messages().size(), 1);
+  const QString raw = smtp.Messages()[0]["raw"].toString();
+  EXPECT_TRUE(raw.contains("text/html ; charset=ISO-8859-1")) << raw.toStdString();
+  EXPECT_TRUE(smtp.Messages()[0]["body"].toString().contains("<p>Informe de errores</p>"));
+}
+
+}  // namespace
