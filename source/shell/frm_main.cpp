@@ -14,6 +14,7 @@
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
 #include "diary/her_entradas_blanco.h"
+#include "errors/frm_ver_errores_hst.h"
 #include "lib/app_data.h"
 #include "lib/config.h"
 #include "lib/form_folder.h"
@@ -187,6 +188,7 @@ void TFrmMain::WireJornel() {
   SetCommand(TCmd::kReindexar, bPage([](TFrmJornel* o) { o->Reindexar(); }));
   SetCommand(TCmd::kEntradasBlanco,
              bPage([this](TFrmJornel* o) { MNUHERENTRADASENBLANCO(this, o); }));
+  SetCommand(TCmd::kEstadoSistema, [this] { VERERRORESHST(this); });
   SetCommand(TCmd::kAcercaDe, [this] { MNUVARACERCA(this); });
 }
 

@@ -3,10 +3,14 @@
 #include <QApplication>
 
 #include "data/make_files.h"
+#include "errors/error_handler.h"
+#include "errors/errores_hst.h"
+#include "errors/frm_ver_errores_hst.h"
 #include "lib/config.h"
 #include "lib/data_messages.h"
 #include "lib/open_forms.h"
 #include "lib/images.h"
+#include "mail/envia_errores.h"
 #include "qt/layout_font.h"
 #include "shell/frm_main.h"
 #include "shell/start_check.h"
@@ -21,12 +25,6 @@ TArgumentos LEEARGUMENTOS(const QStringList& aArgs) {
   return oArgs;
 }
 
-void TOERRORESHST_SEAM(const QString& cTmp) {
-  // TOERRORESHST("Error.log"), then TOERRORESHST(cTmp + "Error.log"), once the error
-  // history exists; until then nothing is moved or erased.
-  Q_UNUSED(cTmp);
-}
-
 int INICIO(QApplication& oApp) {
   // Only the name: an explicit display name would be appended by some window systems
   // to every caption ("Jornel inseminación - Jornel"); the display name reads the same.
@@ -34,6 +32,8 @@ int INICIO(QApplication& oApp) {
   QApplication::setWindowIcon(JIMAGE(QStringLiteral("JORNEL")));
   xb::qt::InstallFontSubstitutions();
   INSTALLDATAMESSAGES();
+  INSTALLERRORHANDLER();
+  SETENVIAERRORES(&ENVIAERRORES);
   SETCERRARALLFORM([](QWidget* oKeep) { CERRARALLFORM(oKeep); });
 
   const QString cTmp = GETTMP();
@@ -47,7 +47,7 @@ int INICIO(QApplication& oApp) {
   oMain.show();
   ARMASTARTCHECK(oMain);
 
-  TOERRORESHST_SEAM(cTmp);
+  RECOGEERRORLOG(cTmp);
 
   return oApp.exec();
 }

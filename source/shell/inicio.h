@@ -24,10 +24,7 @@ struct TArgumentos {
 // aArgs without the program's name.
 TArgumentos LEEARGUMENTOS(const QStringList& aArgs);
 
-// Where a crash log left by an earlier run ("Error.log" in the working directory, then
-// in cTmp) is appended to the error history and erased. The error history is not part
-// of the program yet, so the logs stay where they are for it to collect.
-void TOERRORESHST_SEAM(const QString& cTmp);
-
-// The start-up sequence; returns the program's exit code.
+// The start-up sequence; returns the program's exit code. A crash log left by an
+// earlier run ("Error.log" in the working directory, then in the temporary folder) is
+// moved into the error history once the main window is up.
 int INICIO(QApplication& oApp);

@@ -1,0 +1,197 @@
+#include "errors/frm_ver_errores_hst.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "errors/errores_hst.h"
+#include "lib/config.h"
+#include "lib/form_aspect.h"
+#include "lib/images.h"
+#include "lib/qk_frm_aviso.h"
+#include "lib/qk_messages.h"
+#include "lib/show_hook.h"
+#include "port/path.h"
+#include "qt/layout_font.h"
+
+namespace {
+
+constexpr int kClientWidth = 639;
+constexpr int kClientHeight = 347;
+
+std::function<void(QWidget*, const QString&)>& Imprime() {
+  static std::function<void(QWidget*, const QString&)> b;
+  return b;
+}
+
+std::function<bool(const QString&)>& Envia() {
+  static std::function<bool(const QString&)> b;
+  return b;
+}
+
+std::function<QString(QWidget*, const QString&)>& SaveDialog() {
+  static std::function<QString(QWidget*, const QString&)> b;
+  return b;
+}
+
+QString Hst() { return QString::fromStdString(xb::port::ResolveCase(kErroresHst)); }
+
+}  // namespace
+
+void SETIMPRIMEERRORES(std::function<void(QWidget*, const QString&)> bImprime) {
+  Imprime() = std::move(bImprime);
+}
+
+void SETENVIAERRORES(std::function<bool(const QString&)> bEnvia) { Envia() = std::move(bEnvia); }
+
+TFrmVerErroresHst::TFrmVerErroresHst(QWidget* oParent) : QDialog(oParent) {
+  CreateForm();
+  FormInitialize();
+}
+
+QAction* TFrmVerErroresHst::AddComando(const QString& cCaption, const QString& cHint,
+                                        void (TFrmVerErroresHst::*pMnu)()) {
+  QAction* a = oMenu->addAction(cCaption);
+  a->setStatusTip(cHint);
+  connect(a, &QAction::triggered, this, pMnu);
+  return a;
+}
+
+void TFrmVerErroresHst::CreateForm() {
+  setWindowTitle(QStringLiteral("Consulta errores del programa"));
+  setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
+
+  auto* oLayout = new QVBoxLayout(this);
+  oLayout->setContentsMargins(0, 0, 0, 0);
+  oLayout->setSpacing(0);
+  oMenu = new QMenuBar(this);
+  oLayout->setMenuBar(oMenu);
+  oMnuBorrar = AddComando(QStringLiteral("&Borrar"), QStringLiteral("Borra el fichero de errores del programa"),
+                          &TFrmVerErroresHst::MnuBorrar);
+  oMnuGrabar = AddComando(QStringLiteral("&Grabar"),
+                          QStringLiteral("Graba el fichero de errores en un dispositivo externo"),
+                          &TFrmVerErroresHst::MnuGrabar);
+  oMnuImprimir = AddComando(QStringLiteral("&Imprimir"), QStringLiteral("Imprime el fichero de errores del programa"),
+                            &TFrmVerErroresHst::MnuImprimir);
+  oMnuEnviar = AddComando(QStringLiteral("&Enviar"),
+                          QStringLiteral("Envía el fichero de errores por correo electrónico a los "
+                                         "encargados del programa"),
+                          &TFrmVerErroresHst::MnuEnviar);
+  oMnuSalir = AddComando(QStringLiteral("&Salir"), QStringLiteral("Abandona este proceso"),
+                         &TFrmVerErroresHst::MnuSalir);
+
+  auto* oClient = new QWidget(this);
+  oClient->setFixedSize(kClientWidth, kClientHeight);
+  oLayout->addWidget(oClient);
+
+  oReBar1 = new QFrame(oClient);
+  oReBar1->setGeometry(0, 0, kClientWidth, 30);
+  oReBar1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  oRebarBand = new QFrame(oReBar1);
+  oRebarBand->setGeometry(2, 2, kClientWidth - 4, 26);
+  oToolBar = new QToolBar(oRebarBand);
+  oToolBar->setIconSize(QSize(24, 24));
+  oToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  // The buttons are actions of their own: a menu bar shows an action's picture
+  // instead of its caption. Each follows the enabled state of its menu item.
+  const auto bBoton = [this](QAction* oMenuItem, const char* cImagen, const char* cTip) {
+    QAction* oAction = oToolBar->addAction(JIMAGE(CNFIMG(QString::fromLatin1(cImagen))), QString::fromLatin1(cTip));
+    oAction->setToolTip(QString::fromLatin1(cTip));
+    connect(oAction, &QAction::triggered, oMenuItem, &QAction::trigger);
+    connect(oMenuItem, &QAction::enabledChanged, oAction, &QAction::setEnabled);
+  };
+  bBoton(oMnuBorrar, "Borrar", "Borrar");
+  oToolBar->addSeparator();
+  bBoton(oMnuGrabar, "Grabar", "Grabar");
+  bBoton(oMnuImprimir, "Print", "Imprimir");
+  bBoton(oMnuEnviar, "Enviar", "Enviar");
+  oToolBar->addSeparator();
+  bBoton(oMnuSalir, "SALIR", "Salir");
+  oToolBar->adjustSize();
+
+  oMemo = new QPlainTextEdit(oClient);
+  oMemo->setGeometry(15, 50, 610, 280);
+  oMemo->setReadOnly(true);
+  oMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TFrmVerErroresHst::FormInitialize() {
+  ASPECTOFORM(this);
+  // Until the print engine hands in its function there is nothing to print with.
+  oMnuImprimir->setEnabled(static_cast<bool>(Imprime()));
+  oMnuEnviar->setEnabled(static_cast<bool>(Envia()));
+  TOERRORESHST(QLatin1String(kErrorLog));
+  cTexto = FILETOSTR(QLatin1String(kErroresHst));
+  oMemo->setPlainText(QString(cTexto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  adjustSize();
+  CENTRAFORM(this);
+}
+
+int TFrmVerErroresHst::exec() {
+  TShowHook<TFrmVerErroresHst>::Arm(this);
+  return QDialog::exec();
+}
+
+void TFrmVerErroresHst::SetShowHook(std::function<void(TFrmVerErroresHst*)> bHook) {
+  TShowHook<TFrmVerErroresHst>::Set(std::move(bHook));
+}
+
+void TFrmVerErroresHst::SetSaveDialog(std::function<QString(QWidget*, const QString&)> bDialog) {
+  SaveDialog() = std::move(bDialog);
+}
+
+void TFrmVerErroresHst::MnuBorrar() {
+  if (!MSGBORRAR(QStringLiteral("¿Borrar el fichero de errores?"), QStringLiteral("Jornel"))) return;
+  oMemo->clear();
+  cTexto.clear();
+  QFile::remove(Hst());
+  accept();
+}
+
+void TFrmVerErroresHst::MnuGrabar() {
+  if (cFileSave.isEmpty()) cFileSave = LOADCNFPRG(QStringLiteral("Unidad")) + QLatin1String(kErroresHst);
+  const QString cPropuesto = QString::fromStdString(xb::port::NativePath(cFileSave.toStdString()));
+  const QString cElegido =
+      SaveDialog() ? SaveDialog()(this, cPropuesto)
+                   : QFileDialog::getSaveFileName(this, QStringLiteral("Grabar el fichero de errores"),
+                                                  cPropuesto);
+  if (cElegido.isEmpty()) return;
+  cFileSave = cElegido;
+  QFile::remove(cElegido);
+  if (!QFile::copy(Hst(), cElegido)) {
+    ERROR(QStringList{QStringLiteral("No se ha podido grabar el fichero de errores en"), cElegido});
+  }
+}
+
+void TFrmVerErroresHst::MnuImprimir() {
+  if (Imprime()) Imprime()(this, cTexto);
+}
+
+void TFrmVerErroresHst::MnuEnviar() {
+  if (!Envia()) return;
+  // The window stays on screen and keeps painting while the mail goes out, but takes
+  // no command until it is done.
+  setEnabled(false);
+  QPointer<TQkFrmAviso> oAviso = AVISO(QStringLiteral("Enviando errores por correo electrónico"));
+  const bool lOk = Envia()(cTexto);
+  ARESTORE(oAviso);
+  setEnabled(true);
+  if (!lOk) ERROR(QStringLiteral("Se ha producido un error enviando los errores por correo electrónico"));
+}
+
+void TFrmVerErroresHst::MnuSalir() { reject(); }
+
+void VERERRORESHST(QWidget* oParent) {
+  if (!xb::port::Exists(kErroresHst) && !xb::port::Exists(kErrorLog)) {
+    ERROR(QStringLiteral("No existe fichero de errores del programa"));
+    return;
+  }
+  TFrmVerErroresHst oForm(oParent);
+  oForm.exec();
+}

@@ -1,0 +1,27 @@
+// A working directory of its own for the error tests, the program's title set to
+// "Jornel", and an answerer that records the message dialogs and closes them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "temp_dir.h"
+
+class ErrorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  static QByteArray Read(const QString& file);
+  static void Write(const QString& file, const QByteArray& bytes);
+  // The trailer line written today for this program's file.
+  static QByteArray Trailer(const QString& label = {});
+
+  jtest::TempDir dir_;
+  QString previous_dir_, previous_name_;
+  QStringList shown_;  // texts of the message dialogs
+  int answer_ = 1;     // the button every message dialog is answered with
+};
