@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libzip-dev zlib1g-dev
+  libzip-dev zlib1g-dev unzip
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation tango-icon-theme
 )

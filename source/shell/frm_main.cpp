@@ -27,6 +27,7 @@
 #include "shell/main_toolbar.h"
 #include "shell/menu_hints.h"
 #include "tools/frm_var_acerca.h"
+#include "tools/qk_desarrollo.h"
 
 namespace {
 
@@ -188,6 +189,7 @@ void TFrmMain::WireJornel() {
   SetCommand(TCmd::kEntradasBlanco,
              bPage([this](TFrmJornel* o) { MNUHERENTRADASENBLANCO(this, o); }));
   SetCommand(TCmd::kAcercaDe, [this] { MNUVARACERCA(this); });
+  SetCommand(TCmd::kUtilidades, [this] { QKDESARROLLO(this, QStringLiteral("Jornel")); });
 }
 
 void TFrmMain::SetCommand(TCmd nCmd, std::function<void()> bRun) {
