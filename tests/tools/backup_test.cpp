@@ -133,7 +133,8 @@ TEST_F(Backup, TheArchiveHoldsTheDataAndTheDevelopmentTreeWithTheirPaths) {
   EXPECT_EQ(test.code, 0) << test.out.toStdString();
   EXPECT_TRUE(test.out.contains("No errors detected")) << test.out.toStdString();
   const Unzip verbose = RunUnzip({QStringLiteral("-v"), Archivo()});
-  EXPECT_TRUE(verbose.out.contains("Defl:N")) << verbose.out.toStdString();
+  // Every file deflated (at libzip's default level, which unzip reports as X).
+  EXPECT_EQ(verbose.out.count(QStringLiteral(" Defl:")), expected.size()) << verbose.out.toStdString();
   EXPECT_EQ(RunUnzip({QStringLiteral("-p"), Archivo(), p + "jornel.dat"}).out.toLatin1(),
             Lee("jornel.dat"));
   EXPECT_EQ(QDir(seg_).entryList(QDir::Files), QStringList{"Jornel-05.zip"});

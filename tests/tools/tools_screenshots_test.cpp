@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "../shell/shell_test_util.h"
 #include "lib/qk_frm_aviso.h"
