@@ -233,6 +233,10 @@ void TDbgDbf::GetDataArea() {
   for (const xb::FieldDef& f : oDbf->dbf()->fields()) {
     AddFila(oEstructura, {QString::fromStdString(f.name), QString(QLatin1Char(f.type)),
                           QString::number(f.width), QString::number(f.decimals)});
+    for (int nCol : {2, 3}) {
+      oEstructura->item(oEstructura->rowCount() - 1, nCol)
+          ->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
   }
   oDrive->setText(QLatin1String(kDriver));
   oNumArea->setText(NTRIMDEV(nArea));

@@ -49,6 +49,7 @@ TEST(QkDesarrollo, Layout) {
     EXPECT_EQ(p.button->text(), QString::fromUtf8(p.caption));
     EXPECT_EQ(p.button->geometry(), p.rect) << p.caption;
     EXPECT_TRUE(p.button->autoRaise()) << p.caption;
+    EXPECT_FALSE(p.button->icon().isNull()) << p.caption;
   }
   EXPECT_EQ(w.oBevel1->geometry(), QRect(30, 210, 390, 2));
 }
