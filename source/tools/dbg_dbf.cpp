@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "dataset/dataset.h"
+#include "data/form_look.h"
 #include "dataset/work_area.h"
 #include "lib/date_input.h"
 #include "lib/form_aspect.h"
@@ -34,20 +35,6 @@ constexpr int kMaxTags = 15;
 const char kDriver[] = "DBFCDX";
 
 QString Logico(bool l) { return l ? QStringLiteral(".T.") : QStringLiteral(".F."); }
-
-QLabel* NewLabel(QWidget* oParent, const QString& cText, const QRect& r) {
-  auto* l = new QLabel(cText, oParent);
-  l->setGeometry(r);
-  l->setTextFormat(Qt::PlainText);
-  return l;
-}
-
-// A label that shows a value: blue, and never read as markup.
-QLabel* NewDato(QWidget* oParent, const QRect& r) {
-  QLabel* l = NewLabel(oParent, QString(), r);
-  l->setProperty("tag", QStringLiteral("C"));
-  return l;
-}
 
 QTableWidget* NewLista(QWidget* oParent, const QRect& r, const QList<int>& aAnchos,
                        const QStringList& aTitulos = {}) {
@@ -129,30 +116,32 @@ void TDbgDbf::CreateForm() {
 
   oGrpEstado = new QGroupBox(QStringLiteral("Estado"), oClient);
   oGrpEstado->setGeometry(150, 35, 309, 136);
-  NewLabel(oGrpEstado, QStringLiteral("Alias:"), QRect(10, 20, 85, 18));
-  oAlias = NewDato(oGrpEstado, QRect(100, 20, 200, 18));
-  NewLabel(oGrpEstado, QStringLiteral("Registro:"), QRect(10, 42, 85, 18));
-  oRecno = NewDato(oGrpEstado, QRect(100, 42, 200, 18));
-  NewLabel(oGrpEstado, QStringLiteral("Indice activo:"), QRect(10, 64, 85, 18));
-  oIndice = NewDato(oGrpEstado, QRect(100, 64, 200, 18));
-  NewLabel(oGrpEstado, QStringLiteral("Bof():"), QRect(10, 86, 70, 18));
-  oBof = NewDato(oGrpEstado, QRect(100, 86, 40, 18));
-  NewLabel(oGrpEstado, QStringLiteral("Eof()"), QRect(160, 86, 70, 18));
-  oEof = NewDato(oGrpEstado, QRect(240, 86, 40, 18));
-  NewLabel(oGrpEstado, QStringLiteral("Deleted():"), QRect(10, 108, 85, 18));
-  oDeleted = NewDato(oGrpEstado, QRect(100, 108, 40, 18));
-  NewLabel(oGrpEstado, QStringLiteral("Found():"), QRect(160, 108, 70, 18));
-  oFound = NewDato(oGrpEstado, QRect(240, 108, 40, 18));
-
   oFolder1 = new QTabWidget(oClient);
   oFolder1->setGeometry(150, 180, 309, 201);
   auto* oPagIndices = new QWidget;
-  NewLabel(oPagIndices, QStringLiteral("Drive:"), QRect(6, 6, 45, 18));
-  oDrive = NewDato(oPagIndices, QRect(50, 6, 80, 18));
-  NewLabel(oPagIndices, QStringLiteral("Area:"), QRect(160, 6, 40, 18));
-  oNumArea = NewDato(oPagIndices, QRect(200, 6, 90, 18));
-  NewLabel(oPagIndices, QString::fromUtf8("Fichero índice:"), QRect(6, 26, 95, 18));
-  oFileInd = NewDato(oPagIndices, QRect(105, 26, 190, 18));
+  struct Valor {
+    QWidget* oDonde;
+    const char* cCaption;
+    QRect oCaption;
+    QLabel** oDato;
+    QRect oRect;
+  };
+  const Valor aValores[] = {
+      {oGrpEstado, "Alias:", {10, 20, 85, 18}, &oAlias, {100, 20, 200, 18}},
+      {oGrpEstado, "Registro:", {10, 42, 85, 18}, &oRecno, {100, 42, 200, 18}},
+      {oGrpEstado, "Indice activo:", {10, 64, 85, 18}, &oIndice, {100, 64, 200, 18}},
+      {oGrpEstado, "Bof():", {10, 86, 70, 18}, &oBof, {100, 86, 40, 18}},
+      {oGrpEstado, "Eof()", {160, 86, 70, 18}, &oEof, {240, 86, 40, 18}},
+      {oGrpEstado, "Deleted():", {10, 108, 85, 18}, &oDeleted, {100, 108, 40, 18}},
+      {oGrpEstado, "Found():", {160, 108, 70, 18}, &oFound, {240, 108, 40, 18}},
+      {oPagIndices, "Drive:", {6, 6, 45, 18}, &oDrive, {50, 6, 80, 18}},
+      {oPagIndices, "Area:", {160, 6, 40, 18}, &oNumArea, {200, 6, 90, 18}},
+      {oPagIndices, "Fichero índice:", {6, 26, 95, 18}, &oFileInd, {105, 26, 190, 18}},
+  };
+  for (const Valor& o : aValores) {
+    NewCaption(o.oDonde, QString::fromUtf8(o.cCaption), o.oCaption);
+    *o.oDato = NewDataLabel(o.oDonde, o.oRect);
+  }
   oIndices = NewLista(oPagIndices, QRect(4, 48, 295, 120), {85, 187},
                       {QStringLiteral("Indice"), QStringLiteral("Clave")});
   oFolder1->addTab(oPagIndices, QStringLiteral("Indices"));

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "data/form_look.h"
 #include "lib/form_aspect.h"
 #include "lib/qk_active_form.h"
 #include "lib/qk_frm_aviso.h"
@@ -21,12 +22,10 @@ namespace {
 constexpr int kClientWidth = 442;
 constexpr int kClientHeight = 273;
 
-QLabel* NewLabel(QWidget* oParent, const QString& cText, const QRect& r, bool lDato) {
-  auto* l = new QLabel(cText, oParent);
-  l->setGeometry(r);
+// A column title or value, right-aligned under its title.
+QLabel* NewColumna(QWidget* oParent, const QString& cTitulo, const QRect& r) {
+  QLabel* l = cTitulo.isEmpty() ? NewDataLabel(oParent, r) : NewCaption(oParent, cTitulo, r);
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  l->setTextFormat(Qt::PlainText);
-  if (lDato) l->setProperty("tag", QStringLiteral("C"));
   return l;
 }
 
@@ -53,10 +52,10 @@ void TFrmDelDesarrollo::CreateForm() {
   oBak->setGeometry(15, 30, 150, 20);
   oBak->setChecked(true);
 
-  oLabelFicheros = NewLabel(oBevel1, QStringLiteral("Ficheros"), QRect(180, 8, 90, 18), false);
-  oLabelTamano = NewLabel(oBevel1, QString::fromUtf8("Tamaño"), QRect(280, 8, 120, 18), false);
-  oFileBak = NewLabel(oBevel1, QString(), QRect(180, 31, 90, 18), true);
-  oSizeBak = NewLabel(oBevel1, QString(), QRect(280, 31, 120, 18), true);
+  oLabelFicheros = NewColumna(oBevel1, QStringLiteral("Ficheros"), QRect(180, 8, 90, 18));
+  oLabelTamano = NewColumna(oBevel1, QString::fromUtf8("Tamaño"), QRect(280, 8, 120, 18));
+  oFileBak = NewColumna(oBevel1, QString(), QRect(180, 31, 90, 18));
+  oSizeBak = NewColumna(oBevel1, QString(), QRect(280, 31, 120, 18));
 
   oAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
   oAceptar->setGeometry(260, 235, 80, 25);
