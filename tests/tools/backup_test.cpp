@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -138,6 +139,16 @@ TEST_F(Backup, TheArchiveHoldsTheDataAndTheDevelopmentTreeWithTheirPaths) {
   EXPECT_EQ(RunUnzip({QStringLiteral("-p"), Archivo(), p + "jornel.dat"}).out.toLatin1(),
             Lee("jornel.dat"));
   EXPECT_EQ(QDir(seg_).entryList(QDir::Files), QStringList{"Jornel-05.zip"});
+}
+
+// The notice shows how far the writing has gone.
+TEST_F(Backup, TheWriterTellsItsProgress) {
+  QList<double> seen;
+  ASSERT_TRUE(ZIPCREA(Archivo(), SEGPATRONES(), [&](double f) { seen << f; }));
+  ASSERT_GE(seen.size(), 2);
+  EXPECT_EQ(seen.front(), 0.0);
+  EXPECT_EQ(seen.back(), 1.0);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
 TEST_F(Backup, ASecondBackupTheSameDayReplacesTheFirst) {
