@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libzip-dev zlib1g-dev libcurl4-openssl-dev
+  libzip-dev zlib1g-dev unzip libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation tango-icon-theme
   # Real mail servers on loopback for the mail tests, and the certificate they show.

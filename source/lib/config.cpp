@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QMetaType>
+#include <QStorageInfo>
 
+#include "port/path.h"
 #include "qt/ini_file.h"
 
 #if defined(Q_OS_UNIX)
@@ -109,6 +111,28 @@ QString GETTMP() {
   QString c = QDir::toNativeSeparators(QDir::tempPath());
   if (!c.endsWith(QDir::separator())) c += QDir::separator();
   return c;
+}
+
+namespace {
+
+QString ConSeparador(QString c) {
+  c = QDir::toNativeSeparators(QDir::cleanPath(c));
+  if (!c.endsWith(QDir::separator())) c += QDir::separator();
+  return c;
+}
+
+}  // namespace
+
+QString RAIZUNIDAD() {
+  const QStorageInfo oUnidad(QDir::currentPath());
+  return ConSeparador(oUnidad.isValid() ? oUnidad.rootPath() : QDir::rootPath());
+}
+
+QString CARPETASEG() {
+  const QString cValor = LOADCNFPRG(QStringLiteral("PathSeg")).trimmed();
+  if (cValor.isEmpty()) return ConSeparador(RAIZUNIDAD() + QStringLiteral("Seg"));
+  const QString c = QString::fromStdString(xb::port::ResolveCase(cValor.toStdString()));
+  return ConSeparador(QDir::current().absoluteFilePath(c));
 }
 
 QString WNETGETUSER() {

@@ -47,5 +47,14 @@ QStringList STRTOARRAY(const QString& cText);
 // The user's temporary folder, ending with the path separator.
 QString GETTMP();
 
+// The root of the file system that holds the working directory, ending with the path
+// separator: what the system calls the root of the current drive, "\".
+QString RAIZUNIDAD();
+// The folder of the backup archives, "\Seg\", ending with the path separator: the
+// entry "PathSeg" of section "General" when it is given (a path as the system writes
+// it; a relative one is taken in the working directory), otherwise the folder "Seg" at
+// RAIZUNIDAD(). The folder is named, not created.
+QString CARPETASEG();
+
 // The name of the logged-on user, at most 255 characters; "" when it cannot be had.
 QString WNETGETUSER();

@@ -28,6 +28,7 @@
 #include "shell/main_toolbar.h"
 #include "shell/menu_hints.h"
 #include "tools/frm_var_acerca.h"
+#include "tools/qk_desarrollo.h"
 
 namespace {
 
@@ -190,6 +191,7 @@ void TFrmMain::WireJornel() {
              bPage([this](TFrmJornel* o) { MNUHERENTRADASENBLANCO(this, o); }));
   SetCommand(TCmd::kEstadoSistema, [this] { VERERRORESHST(this); });
   SetCommand(TCmd::kAcercaDe, [this] { MNUVARACERCA(this); });
+  SetCommand(TCmd::kUtilidades, [this] { QKDESARROLLO(this, QStringLiteral("Jornel")); });
 }
 
 void TFrmMain::SetCommand(TCmd nCmd, std::function<void()> bRun) {

@@ -18,8 +18,10 @@
 
 #include "lib/app_data.h"
 #include "lib/form_folder.h"
+#include "lib/show_hook.h"
 #include "qt/layout_font.h"
 #include "shell_test_util.h"
+#include "tools/qk_desarrollo.h"
 
 namespace {
 
@@ -290,7 +292,7 @@ TEST(FrmMain, DayViewCommandsAreEnabledTheRestDisabled) {
       for (QAction* a : menu->actions()) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     }
     EXPECT_FALSE(w.oBtnActual->isEnabled());
-    EXPECT_FALSE(w.oBtnUtilidades->isEnabled());
+    EXPECT_TRUE(w.oBtnUtilidades->isEnabled());
     EXPECT_TRUE(w.oBtnSalir->isEnabled());
   }
 }
@@ -368,6 +370,25 @@ TEST(FrmMain, DebugModeKeepsTheDevelopersBarAndNormalSize) {
   }
   EXPECT_TRUE(w.oBtnActual->isDefault());
   EXPECT_FALSE(w.oBtnUtilidades->icon().isNull());
+}
+
+// "Utilidades" opens the developers' tools for the application "Jornel".
+TEST(FrmMain, UtilidadesOpensTheDevelopersToolsWindow) {
+  InTempDir dir;
+  dir.WriteIni({"Debug=1"});
+  TFrmMain w;
+  w.show();
+  QString aplicacion;
+  QWidget* parent = nullptr;
+  TShowHook<TQkDesarrollo>::Set([&](TQkDesarrollo* f) {
+    aplicacion = f->cAplicacion;
+    parent = f->parentWidget();
+    QTest::keyClick(f, Qt::Key_Escape);
+  });
+  QTest::mouseClick(w.oBtnUtilidades, Qt::LeftButton);
+  TShowHook<TQkDesarrollo>::Set({});
+  EXPECT_EQ(aplicacion, QStringLiteral("Jornel"));
+  EXPECT_EQ(parent, &w);
 }
 
 // Quitting: in debug mode at once; otherwise only after "Si" to the question, whether

@@ -8,16 +8,22 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <cstdlib>
 
+#include "lib/show_hook.h"
+#include "screens.h"
 #include "shell/demo/demo_maker.h"
 #include "shell/frm_main.h"
 #include "shell_test_util.h"
+#include "tools/dbg_dbf.h"
+#include "tools/qk_desarrollo.h"
 
 namespace {
 
@@ -82,6 +88,39 @@ TEST(Screenshots, MainWindow) {
     EXPECT_TRUE(picture.save(QDir(out).filePath(s.file))) << s.file;
     if (open != nullptr) open->close();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// "Utilidades" over the demo data: the developers' tools, then the viewer of the
+// tables the day view holds open.
+TEST(Screenshots, DevelopersToolsOverTheDemo) {
+  JTEST_REQUIRE_SCREENS();
+  stest::InTempDir dir;
+  QString error;
+  ASSERT_TRUE(MAKEDEMO(".", QDate::currentDate(), &error)) << error.toStdString();
+  dir.WriteIni({"Debug=1"});
+  TFrmMain w;
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  int tables = 0;
+  TShowHook<TDbgDbf>::Set([&](TDbgDbf* v) {
+    tables = static_cast<int>(v->aDatAreas.size());
+    v->oFolder1->setCurrentIndex(1);
+    jtest::Shoot(v, "main_debug_dbgdbf.png");
+    v->reject();
+  });
+  TShowHook<TQkDesarrollo>::Set([](TQkDesarrollo* t) {
+    jtest::Shoot(t, "main_debug_utilidades.png");
+    QTest::mouseClick(t->oBtnDbgDbf, Qt::LeftButton);
+    t->reject();
+  });
+  QTest::mouseClick(w.oBtnUtilidades, Qt::LeftButton);
+  TShowHook<TQkDesarrollo>::Set({});
+  TShowHook<TDbgDbf>::Set({});
+  EXPECT_GE(tables, 7);
 }
 
 }  // namespace

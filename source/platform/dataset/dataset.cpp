@@ -199,6 +199,7 @@ void Dataset::Close() {
   m.editing = m.appending = false;
   m.recno = 0;
   m.eof = m.bof = true;
+  m.found = false;
   m.rec.clear();
 }
 
@@ -231,6 +232,7 @@ std::string Dataset::OrderName() const { return impl_->order ? impl_->order->nam
 
 void Dataset::GoTop() {
   Impl& m = *impl_;
+  m.found = false;
   m.cursor_behind = false;
   m.bof = false;
   if (!m.dbf) return;
@@ -250,6 +252,7 @@ void Dataset::GoTop() {
 
 void Dataset::GoBottom() {
   Impl& m = *impl_;
+  m.found = false;
   m.cursor_behind = false;
   m.bof = false;
   if (!m.dbf) return;
@@ -286,7 +289,10 @@ long Dataset::Skip(long n) {
   Impl& m = *impl_;
   if (!m.dbf) return 0;
   m.bof = false;
-  if (n != 0) m.CatchUpCursor();
+  if (n != 0) {
+    m.found = false;
+    m.CatchUpCursor();
+  }
   long moved = 0;
   if (n > 0) {
     while (moved < n && !m.eof) {
@@ -343,6 +349,7 @@ long Dataset::Skip(long n) {
 void Dataset::GoTo(uint32_t recno) {
   Impl& m = *impl_;
   if (!m.dbf) return;
+  m.found = false;
   m.bof = false;
   if (m.ReadCurrent(recno)) m.SyncCursorToRecord();
 }
@@ -380,14 +387,20 @@ bool Dataset::Seek(const Value& key, bool soft) {
   bool landed = s.ok() && !m.cursor->eof() && m.SettleCursor(1);
   m.bof = false;
   const bool found = landed && StartsWith(m.cursor->key(), prefix);
-  if (found) return true;
+  if (found) {
+    m.found = true;
+    return true;
+  }
   if (soft) {
     if (!landed) m.SetEof();
   } else {
     RestoreState(before);
   }
+  m.found = false;
   return false;
 }
+
+bool Dataset::Found() const { return impl_->found; }
 
 bool Dataset::Seek(const std::string& key, bool soft) { return Seek(Value::Char(key), soft); }
 

@@ -89,6 +89,8 @@ class Dataset {
   // returns to the record it was on. Returns whether a key starting with it exists.
   bool Seek(const Value& key, bool soft = false);
   bool Seek(const std::string& key, bool soft = false);
+  // What the last Seek returned, until the dataset moves otherwise (xBase FOUND()).
+  bool Found() const;
 
   // Keys from top to bottom (as prefixes); goes to the first record within.
   void SetScope(const Value& top, const Value& bottom);

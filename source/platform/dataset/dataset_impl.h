@@ -25,6 +25,7 @@ struct Dataset::Impl {
   uint32_t recno = 0;
   bool eof = true;
   bool bof = true;
+  bool found = false;  // the last Seek found its key; any other move clears it
   std::string rec;  // bytes of the current record (blank record at Eof)
   std::string candidate;  // a record being looked at while moving (kept for its buffer)
 

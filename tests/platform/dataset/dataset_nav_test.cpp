@@ -1,6 +1,9 @@
 // Navigation over the diary: seeks, scopes, filters, deleted records and both edges.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "dataset/work_area.h"
 #include "diary_fixture.h"
 #include "temp_dir.h"
@@ -65,6 +68,7 @@ TEST_F(DiaryNav, Seek) {
     bool found = ds_.Seek(c.key, c.soft);
     SCOPED_TRACE(std::string("key '") + c.key + (c.soft ? "' soft" : "' hard"));
     EXPECT_EQ(found, c.found);
+    EXPECT_EQ(ds_.Found(), c.found);
     if (c.recno == 0) {
       EXPECT_TRUE(ds_.Eof());
     } else {
@@ -72,6 +76,26 @@ TEST_F(DiaryNav, Seek) {
       EXPECT_EQ(ds_.RecNo(), c.recno);
     }
   }
+}
+
+// FOUND() tells the last seek until the dataset moves another way.
+TEST_F(DiaryNav, FoundLastsUntilTheNextMove) {
+  const std::pair<const char*, std::function<void(xb::Dataset&)>> moves[] = {
+      {"GoTop", [](xb::Dataset& d) { d.GoTop(); }},
+      {"GoBottom", [](xb::Dataset& d) { d.GoBottom(); }},
+      {"Skip", [](xb::Dataset& d) { d.Skip(1); }},
+      {"GoTo", [](xb::Dataset& d) { d.GoTo(1); }},
+  };
+  for (const auto& [name, move] : moves) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(ds_.Seek("20261211"));
+    ds_.Refresh();
+    EXPECT_TRUE(ds_.Found());
+    move(ds_);
+    EXPECT_FALSE(ds_.Found());
+  }
+  ds_.Close();
+  EXPECT_FALSE(ds_.Found());
 }
 
 TEST_F(DiaryNav, EdgesOfTheOrder) {
