@@ -9,6 +9,7 @@ packages=(
   libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation tango-icon-theme
+  poppler-utils
 )
 if [[ "${1:-}" == "--gui" ]]; then
   packages+=(xvfb xauth)
