@@ -35,7 +35,7 @@ namespace {
     }                                                                            \
   } while (0)
 
-QString Run(const QString& program, const QStringList& args) {
+QString RunTool(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
   p.waitForFinished(30000);
@@ -43,11 +43,11 @@ QString Run(const QString& program, const QStringList& args) {
 }
 
 int PdfPages(const QString& file) {
-  const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(Run("pdfinfo", {file}));
+  const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(RunTool("pdfinfo", {file}));
   return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-QString PdfText(const QString& file) { return Run("pdftotext", {"-layout", file, "-"}); }
+QString PdfText(const QString& file) { return RunTool("pdftotext", {"-layout", file, "-"}); }
 
 // Five pages of a report, each with its heading and one line naming the page.
 std::unique_ptr<TPrnDocumento> Document(int pages = 5,
@@ -236,7 +236,7 @@ TEST(Preview, ALandscapePageOnAPortraitSheetIsScaledToItsWidthAndCentred) {
   ASSERT_TRUE(PRNIMPRIME(*doc, PRNPRINTER(), 1, 1, &error)) << error.toStdString();
   // Where the title's first word stands, in points: the page is 210/297 of its size,
   // 148.5 mm high, 74.25 mm below the top of the sheet.
-  const QString box = Run("pdftotext", {"-bbox", file, "-"});
+  const QString box = RunTool("pdftotext", {"-bbox", file, "-"});
   const auto m = QRegularExpression("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>Cinco<").match(box);
   ASSERT_TRUE(m.hasMatch()) << box.toStdString();
   const double scale = 210.0 / 297.0, mm = 72 / 25.4;
@@ -275,7 +275,7 @@ TEST(Preview, PdfButtonAndKeyWriteEveryPage) {
   Hook<TFrmGuardaPdf> hook([&](TFrmGuardaPdf* d) {
     proposed = d->selectedFiles().value(0);
     d->selectFile(file);
-    d->accept();
+    QMetaObject::invokeMethod(d, "accept");
   });
   control.oAccPdf->trigger();
   EXPECT_TRUE(proposed.endsWith("Cinco hojas.pdf")) << proposed.toStdString();
@@ -283,7 +283,8 @@ TEST(Preview, PdfButtonAndKeyWriteEveryPage) {
   const QString text = PdfText(file);
   for (int i = 1; i <= 5; ++i) EXPECT_TRUE(text.contains(QString("Contenido de la hoja %1").arg(i)));
   EXPECT_TRUE(text.contains("Velmo"));
-  EXPECT_TRUE(Run("pdfinfo", {file}).contains(QRegularExpression("Page size:\\s+595.* x 841.* pts")));
+  const QString info = RunTool("pdfinfo", {file});
+  EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595[.0-9]* x 84[12][.0-9]* pts"))) << info.toStdString();
 
   file = QString::fromStdString(dir.File("tecla"));  // the extension is added
   QTest::keyClick(control.oPreviewPage, Qt::Key_P);
