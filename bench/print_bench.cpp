@@ -1,5 +1,5 @@
 // The column printer and its preview: recording a report of 10,000 rows (about 250
-// pages: date, time, farm, technician, quantity, a note under one entry in seven) on
+// pages: date, time, farm, technician, quantity, a note of two rows under one entry in four) on
 // the picture canvas with the real fonts, as the general report of a busy month does;
 // then turning pages and stepping the zoom in the preview, each step painted.
 // Counters: pages recorded, the bytes their recording holds (kB), peak memory (kB).
@@ -50,7 +50,7 @@ std::unique_ptr<TPrnDocumento> Report() {
     prn.Right();
     prn.ColPrint(NTRIM(i * 3.0));
     prn.Left();
-    if (i % 7 == 3) prn.PrintNota("Llevar las esponjas; avisar al ganadero un día antes.", 3, 70);
+    if (i % 4 == 1) prn.PrintNota("Llevar las esponjas; avisar al ganadero un día antes.", 3, 70);
   }
   prn.ColRaya();
   prn.ClosePrint();

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -406,6 +407,10 @@ TFrmPreview::TFrmPreview(const TPrnDocumento& oDoc, QWidget* oParent) : QDialog(
 }
 
 int TFrmPreview::exec() {
+  // Without a window manager nothing maximises a window: it takes the screen itself.
+  if (QScreen* oPantalla = QGuiApplication::primaryScreen()) {
+    setGeometry(oPantalla->availableGeometry());
+  }
   setWindowState(windowState() | Qt::WindowMaximized);
   TShowHook<TFrmPreview>::Arm(this);
   return QDialog::exec();
