@@ -190,6 +190,8 @@ class TQkPrn {
 
  private:
   void Eventos();
+  void EmpiezaFila();
+  bool Estilo(bool TPrnFont::*lAtributo, std::optional<bool> lNuevo);
   void Celda(const QRectF& oCaja, const QString& cTexto, const QColor& oColor = QColor());
   void CierraProgreso();
   double XCol(double x) const;
