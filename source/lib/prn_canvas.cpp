@@ -244,12 +244,15 @@ std::unique_ptr<TPrnDocumento> TPrnCanvas::TomaDocumento() {
 // ---------------------------------------------------------------------------------
 
 struct TPrnCanvasPicture::TMedidas {
-  // One dot of this image is 0.1 mm: fonts measured on it give tenths of a millimetre.
+  // One dot of this image is 0.01 mm: fonts measured on it give hundredths of a
+  // millimetre. The font engine rounds the advance of every glyph to whole dots; on
+  // this fine grid that error stays far below what any printer or screen shows.
+  static constexpr double kPuntosPorDecima = 10;
   QImage oRejilla;
   std::unique_ptr<QFontMetricsF> oMetricas;
   TMedidas() : oRejilla(1, 1, QImage::Format_RGB32) {
-    oRejilla.setDotsPerMeterX(10000);
-    oRejilla.setDotsPerMeterY(10000);
+    oRejilla.setDotsPerMeterX(100000);
+    oRejilla.setDotsPerMeterY(100000);
   }
   void Mide(const TPrnFont& oFont) {
     oMetricas = std::make_unique<QFontMetricsF>(QtFont(oFont, 254), &oRejilla);
@@ -269,10 +272,12 @@ void TPrnCanvasPicture::SetFont(const TPrnFont& oFont) {
   if (lCambia) oMedidas_->Mide(oFont);
 }
 
-double TPrnCanvasPicture::AltoTexto() const { return oMedidas_->oMetricas->height(); }
+double TPrnCanvasPicture::AltoTexto() const {
+  return oMedidas_->oMetricas->height() / TMedidas::kPuntosPorDecima;
+}
 
 double TPrnCanvasPicture::AnchoTexto(const QString& cTexto) const {
-  return oMedidas_->oMetricas->horizontalAdvance(cTexto);
+  return oMedidas_->oMetricas->horizontalAdvance(cTexto) / TMedidas::kPuntosPorDecima;
 }
 
 // ---------------------------------------------------------------------------------
@@ -349,6 +354,7 @@ void TPrnCanvasLog::Rectangulo(const QRectF& oCaja, const QColor& oRelleno) {
 }
 
 void TPrnCanvasLog::Imagen(const QRectF& oCaja, const QImage& oImagen) {
+  if (oImagen.isNull()) return;  // nothing is drawn
   TPrnCanvas::Imagen(oCaja, oImagen);
   aLog << QStringLiteral("imagen %1 %2 %3 %4")
               .arg(N(oCaja.x()), N(oCaja.y()), N(oCaja.width()), N(oCaja.height()));

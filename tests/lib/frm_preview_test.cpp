@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -80,6 +81,20 @@ struct Hook {
   explicit Hook(std::function<void(TForm*)> hook) { TShowHook<TForm>::Set(std::move(hook)); }
   ~Hook() { TShowHook<TForm>::Set({}); }
 };
+
+// The real fonts on the 0.1 mm grid: Arial (Liberation Sans) of 10 points is about
+// 3.9 mm high, and the date with the time fits the heading's 25 mm box.
+TEST(PictureCanvas, MeasuresTheRealFontsInTenthsOfAMillimetre) {
+  TPrnCanvasPicture canvas(TPrnCanvasLog::DefaultLayout());
+  EXPECT_EQ(canvas.Area(), QSizeF(2100, 2970));
+  EXPECT_NEAR(canvas.AltoTexto(), 39.4, 1.5);
+  EXPECT_LT(canvas.AnchoTexto("14/12/26  10:30"), 250);
+  const double normal = canvas.AnchoTexto("Ganadería");
+  canvas.SetFont(TPrnFont{"Arial", 10, true, false});
+  EXPECT_GT(canvas.AnchoTexto("Ganadería"), normal);
+  canvas.SetFont(TPrnFont{"Arial", 20, false, false});
+  EXPECT_NEAR(canvas.AnchoTexto("Ganadería"), 2 * normal, 1);
+}
 
 TEST(Preview, PageCounterAndButtonsFollowThePage) {
   auto doc = Document();
@@ -189,6 +204,32 @@ TEST(Preview, ARangeOfTwoPagesPrintsExactlyTwoSheets) {
   EXPECT_FALSE(text.contains("hoja 1"));
   EXPECT_FALSE(text.contains("hoja 4"));
   EXPECT_TRUE(text.contains("Página: 3"));
+}
+
+TEST(Preview, ThePrinterDialogPrintsTheRangeItReturns) {
+  REQUIRE_POPPLER();
+  jtest::TempDir dir;
+  const QString file = QString::fromStdString(dir.File("dialogo.pdf"));
+  auto doc = Document();
+  TPreviewControl control(*doc);
+  PdfPrinter printer(file);
+  Hook<TFrmPrintDialog> dialog([](TFrmPrintDialog* d) {
+    EXPECT_EQ(d->minPage(), 1);
+    EXPECT_EQ(d->maxPage(), 5);
+    EXPECT_FALSE(d->testOption(QAbstractPrintDialog::PrintSelection));
+    // As the user does it: the range button and the two fields of the dialog.
+    auto* range = d->findChild<QRadioButton*>("printRange");
+    auto* from = d->findChild<QSpinBox*>("from");
+    auto* to = d->findChild<QSpinBox*>("to");
+    ASSERT_TRUE(range && from && to);
+    range->setChecked(true);
+    to->setValue(5);
+    from->setValue(4);
+    d->accept();
+  });
+  control.Print(-1);
+  EXPECT_EQ(PdfPages(file), 2);
+  EXPECT_TRUE(PdfText(file).contains("Contenido de la hoja 4"));
 }
 
 TEST(Preview, CancellingTheRangeOrThePrinterDialogPrintsNothing) {
@@ -339,6 +380,26 @@ TEST(Preview, WithoutWindowsTheSamePagesGoToAPdfFile) {
   bad.ColLinea();
   EXPECT_FALSE(bad.ClosePrint());
   EXPECT_EQ(bad.cError, "No se puede escribir el fichero PDF \"/no/existe/x.pdf\".");
+}
+
+TEST(Preview, WithoutPreviewThePagesGoStraightToThePrinter) {
+  REQUIRE_POPPLER();
+  jtest::TempDir dir;
+  const QString file = QString::fromStdString(dir.File("impresora.pdf"));
+  PdfPrinter printer(file);
+  TQkPrn prn;
+  prn.lPreview = false;
+  Hook<TFrmPreview> hook([](TFrmPreview* preview) {
+    ADD_FAILURE() << "no preview expected";
+    preview->close();
+  });
+  prn.SetCols({40});
+  prn.AbrePrint("Directo a la impresora");
+  prn.ColLinea();
+  prn.ColPrint("una fila");
+  EXPECT_TRUE(prn.ClosePrint());
+  EXPECT_EQ(PdfPages(file), 1);
+  EXPECT_TRUE(PdfText(file).contains("una fila"));
 }
 
 // ---------------------------------------------------------------------------------

@@ -166,14 +166,16 @@ TEST(QkPrn, PagesAreNumberedAndTheSubHeadingFollowsEveryHeading) {
     p->ColLinea();
     p->ColPrint(QString::number(i));
   }
+  p->SaltaPagina();  // a forced break: a fourth page with its headings
+  p->ColLinea();
   ASSERT_TRUE(p->ClosePrint());
-  EXPECT_EQ(p.Pages(), 3);
+  EXPECT_EQ(p.Pages(), 4);
   const QStringList texts = p.Texts();
-  EXPECT_EQ(texts.count("Fecha"), 3);
+  EXPECT_EQ(texts.count("Fecha"), 4);
   EXPECT_EQ(J(texts.filter(QRegularExpression("^Página: \\d+$"))),
-            J({"Página: 1", "Página: 2", "Página: 3"}));
-  EXPECT_EQ(p.log->aLog.count("pagina"), 3);
-  EXPECT_EQ(p.log->aLog.count("fin pagina"), 3);
+            J({"Página: 1", "Página: 2", "Página: 3", "Página: 4"}));
+  EXPECT_EQ(p.log->aLog.count("pagina"), 4);
+  EXPECT_EQ(p.log->aLog.count("fin pagina"), 4);
   EXPECT_EQ(p.log->aLog.last(), "fin doc");
 }
 
@@ -290,14 +292,17 @@ TEST(QkPrn, FreePlacementIsInMillimetresFromTheMarginCorner) {
   p->Linea(0, 0, 100, 0, 5);
   p->Recuadro(1, 2, 3, 4);
   p->Recuadro(1, 2, 3, 4, Qt::red, 0, Qt::gray);
+  p->BitMap(0, 0, 10, 5, "Print");  // an image of the program
+  p->BitMap(0, 0, 10, 5, "/no/existe.png");  // a missing file draws nothing
   EXPECT_EQ(J(p.From("^texto 250")),
             J({"texto 250 300 80 40 izq 'Hola'", "texto 150 100 300 40 dch 'Hola'",
                          "pen 5", "linea 150 100 1150 100", "pen 1", "rect 160 120 30 40",
-                         "pen 1", "rect 160 120 30 40", "pen 1"}));
+                         "pen 1", "rect 160 120 30 40", "pen 1", "imagen 150 100 100 50"}));
   const auto& ops = p.log->Documento().aPaginas.back().aOps;
-  EXPECT_EQ(QColor::fromRgba(ops[ops.size() - 2].nRelleno), QColor(Qt::white));
-  EXPECT_EQ(QColor::fromRgba(ops.back().nRelleno), QColor(Qt::gray));
-  EXPECT_EQ(QColor::fromRgba(ops.back().nColor), QColor(Qt::red));
+  EXPECT_EQ(QColor::fromRgba(ops[ops.size() - 3].nRelleno), QColor(Qt::white));
+  EXPECT_EQ(QColor::fromRgba(ops[ops.size() - 2].nRelleno), QColor(Qt::gray));
+  EXPECT_EQ(QColor::fromRgba(ops[ops.size() - 2].nColor), QColor(Qt::red));
+  EXPECT_EQ(p.log->Documento().aImagenes.size(), 1u);
 }
 
 TEST(QkPrn, PrintContAndPrintAltBoldContinueTheRow) {
