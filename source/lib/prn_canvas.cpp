@@ -69,12 +69,19 @@ void PRNPINTAPAGINA(QPainter& oPainter, const TPrnDocumento& oDoc, int nPagina,
   const double nDpi = oPainter.device() ? oPainter.device()->logicalDpiY() : 96;
   std::vector<QFont> aFonts;
   aFonts.reserve(oDoc.aFonts.size());
-  for (const TPrnFont& oFont : oDoc.aFonts) aFonts.push_back(QtFont(oFont, nDpi));
+  // Text is set on a grid ten times finer than the page's (0.01 mm), where the
+  // rounding of glyph advances to whole units is as small as when it was measured.
+  for (const TPrnFont& oFont : oDoc.aFonts) aFonts.push_back(QtFont(oFont, nDpi / 10));
 
   oPainter.save();
   oPainter.translate(oDestino.topLeft());
   oPainter.scale(oDestino.width() / oDoc.oPapel.width(), oDestino.height() / oDoc.oPapel.height());
   oPainter.translate(oDoc.oOrigen);
+  const QTransform oPagina = oPainter.worldTransform();
+  const QTransform oTexto = QTransform(oPagina).scale(0.1, 0.1);
+  const auto Fino = [](const QRectF& o) {
+    return QRectF(o.x() * 10, o.y() * 10, o.width() * 10, o.height() * 10);
+  };
   int nFont = -1;
   for (const TPrnOp& oOp : oPag.aOps) {
     switch (oOp.nTipo) {
@@ -83,16 +90,19 @@ void PRNPINTAPAGINA(QPainter& oPainter, const TPrnDocumento& oDoc, int nPagina,
           nFont = oOp.nRef;
           oPainter.setFont(aFonts[static_cast<size_t>(nFont)]);
         }
+        oPainter.setWorldTransform(oTexto);
         oPainter.setPen(QColor::fromRgba(oOp.nColor));
         const int nFlags = QtAlin(oOp.nAlin) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+        const QRectF oCaja = Fino(oOp.oCaja);
         if (oOp.lRecorta) {
           oPainter.save();
-          oPainter.setClipRect(oOp.oCaja, Qt::IntersectClip);
-          oPainter.drawText(oOp.oCaja, nFlags, oOp.cTexto);
+          oPainter.setClipRect(oCaja, Qt::IntersectClip);
+          oPainter.drawText(oCaja, nFlags, oOp.cTexto);
           oPainter.restore();
         } else {
-          oPainter.drawText(oOp.oCaja, nFlags, oOp.cTexto);
+          oPainter.drawText(oCaja, nFlags, oOp.cTexto);
         }
+        oPainter.setWorldTransform(oPagina);
         break;
       }
       case TPrnOp::kLinea:
