@@ -402,6 +402,35 @@ TEST(Preview, WithoutPreviewThePagesGoStraightToThePrinter) {
   EXPECT_TRUE(PdfText(file).contains("una fila"));
 }
 
+// A landscape report: the orientation set before the engine is created gives its
+// sheets, and it is set back after the protected block, cancelled or not.
+TEST(Preview, ALandscapeReportPrintsOnLandscapeSheetsAndTheOrientationComesBack) {
+  REQUIRE_POPPLER();
+  jtest::TempDir dir;
+  const QString file = QString::fromStdString(dir.File("apaisado.pdf"));
+  for (bool cancel : {false, true}) {
+    const int before = PRNORIENTACION(2);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(PRNORIENTACION(), 2);
+    const bool ended = PRNBLOQUE([&] {
+      TQkPrn prn;
+      prn.lVentanas = false;
+      prn.cPdf = file;
+      prn.SetCols({250});
+      prn.AbrePrint("Informe apaisado");
+      if (cancel) prn.CancelPrint("No existen datos con las condiciones indicadas");
+      prn.ColLinea();
+      prn.ColPrint("fila ancha");
+      prn.ClosePrint();
+    });
+    PRNORIENTACION(before);
+    EXPECT_EQ(ended, !cancel);
+    EXPECT_EQ(PRNORIENTACION(), 1);
+  }
+  const QString info = RunTool("pdfinfo", {file});
+  EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+84[12][.0-9]* x 595[.0-9]* pts"))) << info.toStdString();
+}
+
 // ---------------------------------------------------------------------------------
 
 TEST(Imprimiendo, LayoutAndCancel) {
