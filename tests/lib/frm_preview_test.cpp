@@ -489,6 +489,16 @@ TEST(Screenshots, PreviewProgressAndPrintout) {
     jtest::Shoot(preview, "preview.png");
     QTest::keyClick(preview->oPreview->oPreviewPage, Qt::Key_T);
     jtest::Shoot(preview, "preview-toda.png");
+    Hook<TFrmLeeRango> range([](TFrmLeeRango* d) {
+      jtest::Shoot(d, "preview-rango.png");
+      d->reject();
+    });
+    preview->oPreview->Print(0);
+    Hook<TFrmGuardaPdf> save([](TFrmGuardaPdf* d) {
+      jtest::Shoot(d, "preview-guardar-pdf.png");
+      d->reject();
+    });
+    preview->oPreview->GuardaPdf();
     preview->close();
   });
   prn.ClosePrint();
