@@ -127,7 +127,12 @@ void TQkPrn::CierraProgreso() {
 
 void TQkPrn::Eventos() {
   if (!lVentanas) return;
-  QCoreApplication::processEvents();
+  // Asking the window system for events costs more than printing a row; a few times
+  // in a tenth of a second is enough for the window to repaint and for Cancelar.
+  if (!oReloj_.isValid() || oReloj_.elapsed() >= 20) {
+    QCoreApplication::processEvents();
+    oReloj_.start();
+  }
   if (!oFormImprimiendo.isNull() && oFormImprimiendo->lCancelar) CancelPrint();
 }
 

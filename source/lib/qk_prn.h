@@ -49,6 +49,7 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -201,6 +202,7 @@ class TQkPrn {
   TPrnAlin nAlin_ = TPrnAlin::kIzq;
   bool lAbierto_ = false;
   bool lEnCab_ = false;  // the sub-heading is being printed
+  QElapsedTimer oReloj_;  // since the window system was last asked for events
 };
 
 // The picture "@E 9999,999,999,999" (with nDecimales nines after a point when given,
