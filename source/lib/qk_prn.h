@@ -5,7 +5,7 @@
 //
 // How a report prints:
 //
-//   const int nOrientacion = PRNORIENTACION(2);   // landscape reports only
+//   const int nOrientacion = PRNORIENTACION(2);   // landscape only (lib/qk_printer.h)
 //   PRNBLOQUE([&] {                                // absorbs CancelPrint
 //     TQkPrn oPrn;                                  // the sheet of PRNPRINTER()
 //     SETPRNDEF(oPrn);                              // "Velmo", date on, time off
