@@ -4,6 +4,7 @@
 #include <QMetaType>
 #include <QStorageInfo>
 
+#include "lib/qk_prn.h"
 #include "port/path.h"
 #include "qt/ini_file.h"
 
@@ -147,4 +148,10 @@ QString WNETGETUSER() {
     c = qEnvironmentVariable(cVar);
   }
   return c.left(255);
+}
+
+void SETPRNDEF(TQkPrn& oPrn) {
+  oPrn.cEmpresa = QStringLiteral("Velmo");
+  oPrn.lFecha = true;
+  oPrn.lHora = false;
 }
