@@ -11,6 +11,7 @@ packages=(
   fonts-liberation tango-icon-theme
   # Real mail servers on loopback for the mail tests, and the certificate they show.
   python3-aiosmtpd dovecot-pop3d openssl
+  # Printouts read back as text in the tests; Spanish texts for Qt's own print dialogs.
   poppler-utils qt6-translations-l10n
 )
 if [[ "${1:-}" == "--gui" ]]; then
