@@ -1,6 +1,7 @@
 #include "errors/frm_ver_errores_hst.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
@@ -15,6 +16,7 @@
 #include "lib/images.h"
 #include "lib/qk_frm_aviso.h"
 #include "lib/qk_messages.h"
+#include "lib/qk_prn.h"
 #include "lib/show_hook.h"
 #include "port/path.h"
 #include "qt/layout_font.h"
@@ -23,11 +25,6 @@ namespace {
 
 constexpr int kClientWidth = 639;
 constexpr int kClientHeight = 347;
-
-std::function<void(QWidget*, const QString&)>& Imprime() {
-  static std::function<void(QWidget*, const QString&)> b;
-  return b;
-}
 
 std::function<bool(const QString&)>& Envia() {
   static std::function<bool(const QString&)> b;
@@ -42,10 +39,6 @@ std::function<QString(QWidget*, const QString&)>& SaveDialog() {
 QString Hst() { return QString::fromStdString(xb::port::ResolveCase(kErroresHst)); }
 
 }  // namespace
-
-void SETIMPRIMEERRORES(std::function<void(QWidget*, const QString&)> bImprime) {
-  Imprime() = std::move(bImprime);
-}
 
 void SETENVIAERRORES(std::function<bool(const QString&)> bEnvia) { Envia() = std::move(bEnvia); }
 
@@ -123,8 +116,6 @@ void TFrmVerErroresHst::CreateForm() {
 
 void TFrmVerErroresHst::FormInitialize() {
   ASPECTOFORM(this);
-  // Until the print engine hands in its function there is nothing to print with.
-  oMnuImprimir->setEnabled(static_cast<bool>(Imprime()));
   oMnuEnviar->setEnabled(static_cast<bool>(Envia()));
   TOERRORESHST(QLatin1String(kErrorLog));
   cTexto = FILETOSTR(QLatin1String(kErroresHst));
@@ -170,7 +161,11 @@ void TFrmVerErroresHst::MnuGrabar() {
 }
 
 void TFrmVerErroresHst::MnuImprimir() {
-  if (Imprime()) Imprime()(this, cTexto);
+  PRNBLOQUE([this] {
+    TQkPrn oPrn;
+    SETPRNDEF(oPrn);
+    IMPRIMEERRORES(oPrn, cTexto);
+  });
 }
 
 void TFrmVerErroresHst::MnuEnviar() {
@@ -186,6 +181,13 @@ void TFrmVerErroresHst::MnuEnviar() {
 }
 
 void TFrmVerErroresHst::MnuSalir() { reject(); }
+
+bool IMPRIMEERRORES(TQkPrn& oPrn, const QString& cTexto) {
+  oPrn.AbrePrint(QStringLiteral("Fichero de errores del programa: ") + QCoreApplication::applicationName());
+  oPrn.nMargen = 10;
+  for (const QString& cLinea : ERRORESLINEAS(cTexto)) oPrn.PrintLinea(cLinea);
+  return oPrn.ClosePrint();
+}
 
 void VERERRORESHST(QWidget* oParent) {
   if (!xb::port::Exists(kErroresHst) && !xb::port::Exists(kErrorLog)) {

@@ -11,9 +11,8 @@
 //   | (15,50) oMemo 610x280, read-only                             |  dialog border
 //   +------------------------------------------------------------+
 //
-// Printing and sending are other subsystems' work; the program hands them in
-// (SETIMPRIMEERRORES, SETENVIAERRORES). Without a printer function the print command
-// stays disabled.
+// Sending is the mail subsystem's work; the program hands it in (SETENVIAERRORES).
+// The printout goes through the column printer and its preview (IMPRIMEERRORES).
 #pragma once
 
 #include <QDialog>
@@ -25,6 +24,7 @@ class QFrame;
 class QMenuBar;
 class QPlainTextEdit;
 class QToolBar;
+class TQkPrn;
 
 class TFrmVerErroresHst : public QDialog {
   Q_OBJECT
@@ -65,8 +65,11 @@ class TFrmVerErroresHst : public QDialog {
   QAction* AddComando(const QString& cCaption, const QString& cHint, void (TFrmVerErroresHst::*pMnu)());
 };
 
-// Prints the history's text; the print engine's owner hands it in at start-up.
-void SETIMPRIMEERRORES(std::function<void(QWidget* oOwner, const QString& cTexto)> bImprime);
+// The printout of the history's text on oPrn, which the caller has given its defaults
+// (SETPRNDEF) and, in tests, its canvas: one row per line of the text, 25 mm from the
+// left edge of the printable area, neither cut nor wrapped, page breaks and headings
+// by the engine; ends with ClosePrint (false when the pages could not go out).
+bool IMPRIMEERRORES(TQkPrn& oPrn, const QString& cTexto);
 // Sends the history's text by e-mail (ENVIAERRORES); true when it was handed over.
 void SETENVIAERRORES(std::function<bool(const QString& cTexto)> bEnvia);
 

@@ -9,13 +9,20 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QToolBar>
 
 #include "errors/error_handler.h"
 #include "errors/errores_hst.h"
 #include "errors_fixture.h"
 #include "lib/qk_frm_aviso.h"
+#include "lib/frm_preview.h"
+#include "lib/config.h"
 #include "lib/qk_msg.h"
+#include "lib/qk_prn.h"
+#include "lib/show_hook.h"
 #include "mail/cnc_file.h"
 #include "mail/envia_errores.h"
 #include "screens.h"
@@ -34,7 +41,6 @@ class Viewer : public ErrorsTest {
   void TearDown() override {
     TFrmVerErroresHst::SetShowHook({});
     TFrmVerErroresHst::SetSaveDialog({});
-    SETIMPRIMEERRORES({});
     SETENVIAERRORES({});
     ErrorsTest::TearDown();
   }
@@ -121,20 +127,100 @@ TEST_F(Viewer, SavingACopyProposesTheConfiguredFolderAndKeepsTheName) {
   EXPECT_TRUE(shown_.isEmpty());
 }
 
-TEST_F(Viewer, PrintingWaitsForThePrintEngine) {
-  Write("Errores.Hst", "uno\r\ndos\r\n");
-  bool enabled = true;
-  ASSERT_TRUE(Open([&](TFrmVerErroresHst* f) { enabled = f->oMnuImprimir->isEnabled() || PrintButton(f)->isEnabled(); }));
-  EXPECT_FALSE(enabled);
-
-  QString printed;
-  SETIMPRIMEERRORES([&](QWidget*, const QString& text) { printed = text; });
+// The print button builds the printout and shows it in the preview; the preview saves
+// it as a PDF file, read back with poppler's pdftotext.
+TEST_F(Viewer, PrintingShowsTheHistoryInThePreview) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+    GTEST_SKIP() << "pdftotext (Debian poppler-utils) is needed";
+  }
+  Write("Errores.Hst", "Error en Jornel\r\nDescripci\xF3n: fallo\r\n" + Trailer());
+  const QString pdf = QDir::current().absoluteFilePath("errores.pdf");
+  QString preview_title;
+  TShowHook<TFrmGuardaPdf>::Set([&](TFrmGuardaPdf* d) {
+    d->selectFile(pdf);
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  TShowHook<TFrmPreview>::Set([&](TFrmPreview* p) {
+    preview_title = p->windowTitle();
+    p->oPreview->oAccPdf->trigger();
+    p->close();
+  });
+  bool enabled = false;
   ASSERT_TRUE(Open([&](TFrmVerErroresHst* f) {
     enabled = f->oMnuImprimir->isEnabled() && PrintButton(f)->isEnabled();
     PrintButton(f)->trigger();
   }));
+  TShowHook<TFrmPreview>::Set({});
+  TShowHook<TFrmGuardaPdf>::Set({});
   EXPECT_TRUE(enabled);
-  EXPECT_EQ(printed, "uno\r\ndos\r\n");
+  EXPECT_EQ(preview_title, "Fichero de errores del programa: Jornel");
+  QProcess p;
+  p.start("pdftotext", {"-layout", pdf, "-"});
+  p.waitForFinished(30000);
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  for (const QString& part : {QString("Fichero de errores del programa: Jornel"), QString("Velmo"),
+                              QString("Página: 1"), QString("Error en Jornel"),
+                              QString("Descripción: fallo"), QString("Jornel =====")}) {
+    EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+  }
+  EXPECT_TRUE(shown_.isEmpty());
+}
+
+// The printout on the recording canvas (a character of 10 points 20 tenths of a
+// millimetre wide, a row 40 high, A4 without unprintable border), with the defaults.
+class Printout : public ErrorsTest {
+ protected:
+  void Print(const QString& text) {
+    auto canvas = std::make_unique<TPrnCanvasLog>();
+    TPrnCanvasLog* log = canvas.get();
+    TQkPrn prn(std::move(canvas));
+    prn.lVentanas = false;
+    SETPRNDEF(prn);
+    EXPECT_TRUE(IMPRIMEERRORES(prn, text));
+    pages_ = prn.Documento()->Paginas();
+    log_ = log->aLog;
+    static const QRegularExpression row("^texto 250 ([0-9.]+) .* izq '(.*)'$");
+    for (const QString& l : log_) {
+      if (const auto m = row.match(l); m.hasMatch()) {
+        rows_ << m.captured(2);
+        tops_ << m.captured(1).toDouble();
+      }
+    }
+  }
+  QStringList log_, rows_;  // rows_: the texts drawn 25 mm from the left edge
+  QList<double> tops_;
+  int pages_ = 0;
+};
+
+TEST_F(Printout, EveryLineIsARowTwentyFiveMillimetresInNeitherCutNorWrapped) {
+  const QString long_line = QString("x").repeated(300);
+  Print("uno\r\n\r\n" + long_line + "\r\nfin");
+  EXPECT_EQ(log_.value(0), "doc Fichero de errores del programa: Jornel");
+  EXPECT_EQ(rows_, (QStringList{"uno", "", long_line, "fin"}));
+  ASSERT_EQ(tops_.size(), 4);
+  for (int i = 1; i < 4; ++i) EXPECT_DOUBLE_EQ(tops_[i] - tops_[i - 1], 40) << i;
+  EXPECT_TRUE(log_.filter("recorta").isEmpty()) << log_.join("\n").toStdString();
+  EXPECT_TRUE(log_.contains("texto 250 " + QString::number(tops_[2]) + " 6000 40 izq '" + long_line + "'"));
+  EXPECT_EQ(pages_, 1);
+}
+
+TEST_F(Printout, AnEmptyHistoryPrintsOnePageWithTheHeadingOnly) {
+  Print("");
+  EXPECT_EQ(pages_, 1);
+  EXPECT_EQ(rows_, QStringList{""});
+  EXPECT_FALSE(log_.filter("'Fichero de errores del programa: Jornel'").isEmpty());
+  EXPECT_FALSE(log_.filter("'Página: 1'").isEmpty());
+}
+
+TEST_F(Printout, ALongHistoryBreaksPagesWithTheHeadingOnEach) {
+  QStringList lines;
+  for (int i = 1; i <= 200; ++i) lines << QString("línea %1").arg(i);
+  Print(lines.join("\r\n") + "\r\n");
+  EXPECT_EQ(rows_, lines + QStringList{""});
+  EXPECT_EQ(pages_, 4);
+  EXPECT_EQ(log_.filter("'Fichero de errores del programa: Jornel'").size(), pages_);
+  for (int n = 1; n <= pages_; ++n) EXPECT_EQ(log_.filter(QString("'Página: %1'").arg(n)).size(), 1) << n;
+  for (double top : tops_) EXPECT_LE(top, 2970 - 100) << "a row starts in the bottom margin";
 }
 
 TEST_F(Viewer, SendingShowsTheNoticeAndReportsAnUnreachableServer) {
