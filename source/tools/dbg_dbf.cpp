@@ -20,6 +20,7 @@
 #include "lib/form_aspect.h"
 #include "lib/images.h"
 #include "lib/qk_messages.h"
+#include "lib/qk_prn.h"
 #include "lib/show_hook.h"
 #include "port/path.h"
 #include "qt/layout_font.h"
@@ -217,7 +218,7 @@ void TDbgDbf::GetDataArea() {
   oEof->setText(Logico(oDbf->Eof()));
   oDeleted->setText(Logico(oDbf->Deleted()));
   oFound->setText(Logico(oDbf->Found()));
-  oRecno->setText(NTRIMDEV(oDbf->RecNo()) + QStringLiteral(" / ") + NTRIMDEV(oDbf->RecCount()));
+  oRecno->setText(NTRIM(oDbf->RecNo()) + QStringLiteral(" / ") + NTRIM(oDbf->RecCount()));
   oIndice->setText(QString::fromStdString(oDbf->OrderName()));
   for (const xb::FieldDef& f : oDbf->dbf()->fields()) {
     AddFila(oEstructura, {QString::fromStdString(f.name), QString(QLatin1Char(f.type)),
@@ -228,7 +229,7 @@ void TDbgDbf::GetDataArea() {
     }
   }
   oDrive->setText(QLatin1String(kDriver));
-  oNumArea->setText(NTRIMDEV(nArea));
+  oNumArea->setText(NTRIM(nArea));
   oFileInd->setText(FicheroIndice(oDbf));
   PS_GETINDICES(oDbf, oIndices);
   PS_GETREGISTRO(oDbf, oRegistro);

@@ -12,10 +12,10 @@
 #include "lib/form_aspect.h"
 #include "lib/qk_active_form.h"
 #include "lib/qk_frm_aviso.h"
+#include "lib/qk_prn.h"
 #include "lib/show_hook.h"
 #include "qt/layout_font.h"
 #include "tools/backup.h"
-#include "tools/num_format.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ void TFrmDelDesarrollo::FormInitialize() {
   aBak = EXPANDEPATRON(QStringLiteral("source\\*.BAK"));
   qint64 nBytes = 0;
   for (const QString& c : aBak) nBytes += QFileInfo(c).size();
-  oFileBak->setText(NTRIMDEV(static_cast<double>(aBak.size())));
-  oSizeBak->setText(NTRIMDEV(static_cast<double>(nBytes)));
+  oFileBak->setText(NTRIM(static_cast<double>(aBak.size())));
+  oSizeBak->setText(NTRIM(static_cast<double>(nBytes)));
 }
 
 void TFrmDelDesarrollo::AceptarClick() {

@@ -5,11 +5,10 @@
 #include <string>
 
 #include "engine/expr_text.h"
+#include "lib/qk_prn.h"
 
 namespace {
 
-// The picture "@E 9999,999,999,999" holds 13 digits before the decimals.
-constexpr int kDigitosPicture = 13;
 constexpr int kMaxDecimales = 15;
 
 QString Blancos(int n) { return QString(std::max(0, n), QLatin1Char(' ')); }
@@ -40,33 +39,22 @@ double Redondea(double nValor, int nDecimales) {
 
 double Val(const QString& cValor) { return xb::expr::ParseVal(cValor.toStdString()); }
 
-}  // namespace
-
-QString NTRIMDEV(double nValor, int nDecimales) {
-  nDecimales = Decimales(nDecimales);
-  const int nPicture = kDigitosPicture + 4 + (nDecimales > 0 ? nDecimales + 1 : 0);
-  QString c = Digitos(nValor, nDecimales);
-  if (c.contains(QLatin1Char('*'))) return Asteriscos(nPicture);
-  QString cSigno;
-  if (c.startsWith(QLatin1Char('-'))) {
-    cSigno = QStringLiteral("-");
-    c.remove(0, 1);
-  }
-  const qsizetype nPunto = c.indexOf(QLatin1Char('.'));
-  const QString cEntero = nPunto < 0 ? c : c.left(nPunto);
-  if (cEntero.size() > kDigitosPicture) return Asteriscos(nPicture);
-  QString cMiles;
-  for (qsizetype i = 0; i < cEntero.size(); ++i) {
-    if (i > 0 && (cEntero.size() - i) % 3 == 0) cMiles += QLatin1Char('.');
-    cMiles += cEntero[i];
-  }
-  if (nPunto >= 0) cMiles += QLatin1Char(',') + c.mid(nPunto + 1);
-  return cSigno + cMiles;
+// A value already rounded to nDecimales as NTRIM writes it. NTRIM takes at most five
+// decimals and a numeric field may have more, so NTRIM groups the whole part and the
+// decimals come from the digits.
+QString Miles(double v, int nDecimales) {
+  const QString cEntero = NTRIM(std::trunc(std::fabs(v)));
+  if (cEntero.contains(QLatin1Char('*'))) return Asteriscos(cEntero.size() + nDecimales + 1);
+  const QString cDigitos = Digitos(v, nDecimales);
+  return (v < 0 ? QStringLiteral("-") : QString()) + cEntero + QLatin1Char(',') +
+         cDigitos.mid(cDigitos.indexOf(QLatin1Char('.')) + 1);
 }
+
+}  // namespace
 
 QString NUM(double nValor, int nAncho) {
   const double v = Redondea(nValor, 0);
-  const QString t = NTRIMDEV(v);
+  const QString t = NTRIM(v);
   if (t.size() <= nAncho) return v == 0 ? Blancos(nAncho) : Derecha(t, nAncho);
   QString s = Digitos(v, 0);
   const qsizetype nLargo = s.size();
@@ -80,7 +68,7 @@ QString DEC(double nValor, int nAncho, int nDecimales) {
   nDecimales = Decimales(nDecimales);
   if (nDecimales == 0) return NUM(nValor, nAncho);
   const double v = Redondea(nValor, nDecimales);
-  const QString t = NTRIMDEV(v, nDecimales);
+  const QString t = Miles(v, nDecimales);
   if (t.size() <= nAncho) return v == 0 ? Blancos(nAncho) : Derecha(t, nAncho);
   const int nEntero = nAncho - nDecimales - 1;
   const QString i = NUM(std::trunc(v), nEntero);

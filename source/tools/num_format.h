@@ -1,6 +1,7 @@
 // Numbers as fixed-width text for the developer tools: right-aligned in a given width,
-// a point between thousands and a comma before the decimals, blanks for zero, and
-// asterisks when the number cannot be shown in the width.
+// a point between thousands and a comma before the decimals as NTRIM writes them
+// (lib/qk_prn.h), blanks for zero, and asterisks when the number cannot be shown in
+// the width.
 //
 //   NUM(1234, 5)        " 1.234"  is too wide: "1.234"     NUM(1234, 4)  "1234"
 //   NUM(1234567, 8)     "1.234567"  (only the millions point)
@@ -8,12 +9,6 @@
 #pragma once
 
 #include <QString>
-
-// The point between thousands and the comma before the decimals, no leading blanks:
-// 1234 gives "1.234", 1234.5 with 2 decimals "1.234,50". The number is rounded to
-// the decimals (0 to 5), halves away from zero. A whole part of more than 13 digits
-// does not fit the picture and gives asterisks.
-QString NTRIMDEV(double nValor, int nDecimales = 0);
 
 // The value rounded to a whole number, right-aligned in nAncho: blanks for zero; the
 // thousands points are dropped (all but the millions one) when they do not fit, and

@@ -1,9 +1,12 @@
-// Numbers as fixed-width text: NTRIMDEV, NUM, DEC and DEC0 in one table of cases.
+// Numbers as fixed-width text: NUM, DEC and DEC0, and the NTRIM texts they are built
+// on, in one table of cases.
 #include "tools/num_format.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "lib/qk_prn.h"
 
 namespace {
 
@@ -16,15 +19,15 @@ struct Case {
 TEST(NumFormat, Cases) {
   const Case kCases[] = {
       // The thousands point and the decimal comma.
-      {"NTRIMDEV(1234)", [] { return NTRIMDEV(1234); }, "1.234"},
-      {"NTRIMDEV(1234567)", [] { return NTRIMDEV(1234567); }, "1.234.567"},
-      {"NTRIMDEV(1234.5, 2)", [] { return NTRIMDEV(1234.5, 2); }, "1.234,50"},
-      {"NTRIMDEV(2.5, 1)", [] { return NTRIMDEV(2.5, 1); }, "2,5"},
-      {"NTRIMDEV(-1234.567, 2)", [] { return NTRIMDEV(-1234.567, 2); }, "-1.234,57"},
-      {"NTRIMDEV(0.5)", [] { return NTRIMDEV(0.5); }, "1"},  // halves away from zero
-      {"NTRIMDEV(-0.4)", [] { return NTRIMDEV(-0.4); }, "0"},
-      {"NTRIMDEV(0)", [] { return NTRIMDEV(0); }, "0"},
-      {"NTRIMDEV(1e13)", [] { return NTRIMDEV(1e13); }, "*****************"},
+      {"NTRIM(1234)", [] { return NTRIM(1234); }, "1.234"},
+      {"NTRIM(1234567)", [] { return NTRIM(1234567); }, "1.234.567"},
+      {"NTRIM(1234.5, 2)", [] { return NTRIM(1234.5, 2); }, "1.234,50"},
+      {"NTRIM(2.5, 1)", [] { return NTRIM(2.5, 1); }, "2,5"},
+      {"NTRIM(-1234.567, 2)", [] { return NTRIM(-1234.567, 2); }, "-1.234,57"},
+      {"NTRIM(0.5)", [] { return NTRIM(0.5); }, "1"},  // halves away from zero
+      {"NTRIM(-0.4)", [] { return NTRIM(-0.4); }, "0"},
+      {"NTRIM(0)", [] { return NTRIM(0); }, "0"},
+      {"NTRIM(1e13)", [] { return NTRIM(1e13); }, "*****************"},
       // NUM: right-aligned, blanks for zero, points dropped when they do not fit.
       {"NUM(1234, 5)", [] { return NUM(1234, 5); }, "1.234"},
       {"NUM(1234, 4)", [] { return NUM(1234, 4); }, "1234"},
@@ -48,6 +51,10 @@ TEST(NumFormat, Cases) {
       {"DEC(1234.5, 6, 0)", [] { return DEC(1234.5, 6, 0); }, " 1.235"},  // NUM
       {"DEC(0.5, 3, 2)", [] { return DEC(0.5, 3, 2); }, "***"},  // no room for a digit
       {"DEC(-12.5, 6, 2)", [] { return DEC(-12.5, 6, 2); }, "-12,50"},
+      // A numeric field may have more decimals than NTRIM takes.
+      {"DEC(-1234.123456789, 17, 9)", [] { return DEC(-1234.123456789, 17, 9); }, " -1.234,123456789"},
+      {"DEC(0.0000004, 9, 6)", [] { return DEC(0.0000004, 9, 6); }, "         "},
+      {"DEC(1e13, 25, 7)", [] { return DEC(1e13, 25, 7); }, "*************************"},
       // DEC0: zero as a figure.
       {"DEC0(0, 4, 0)", [] { return DEC0(0, 4, 0); }, "   0"},
       {"DEC0(0, 6, 2)", [] { return DEC0(0, 6, 2); }, "  0,00"},
