@@ -11,6 +11,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "catalogues/frm_var_eventos.h"
+#include "catalogues/frm_var_fiestas.h"
+#include "catalogues/frm_var_gan_baja.h"
+#include "catalogues/frm_var_ganaderia.h"
+#include "catalogues/frm_var_tecnico.h"
+#include "catalogues/frm_var_trabajos.h"
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
 #include "diary/her_entradas_blanco.h"
@@ -113,6 +119,7 @@ void TFrmMain::FormInitialize() {
   oCommands->Add(TCmd::kUtilidades, oBtnUtilidades);
   oCommands->Add(TCmd::kSalir, oBtnSalir);
   SetCommand(TCmd::kSalir, [this] { MnuSalir(); });
+  WireCatalogos();
 
   oFrmJornel = CreaJornel();
 
@@ -188,6 +195,15 @@ void TFrmMain::WireJornel() {
   SetCommand(TCmd::kEntradasBlanco,
              bPage([this](TFrmJornel* o) { MNUHERENTRADASENBLANCO(this, o); }));
   SetCommand(TCmd::kAcercaDe, [this] { MNUVARACERCA(this); });
+}
+
+void TFrmMain::WireCatalogos() {
+  SetCommand(TCmd::kGanaderias, [this] { MNUVARGANADERIA(this); });
+  SetCommand(TCmd::kGanBaja, [this] { MNUVARGANBAJA(this); });
+  SetCommand(TCmd::kTecnicos, [this] { MNUVARTECNICO(this); });
+  SetCommand(TCmd::kTrabajos, [this] { MNUVARTRABAJOS(this); });
+  SetCommand(TCmd::kEventos, [this] { MNUVAREVENTOS(this); });
+  SetCommand(TCmd::kFestivos, [this] { MNUVARFIESTAS(this); });
 }
 
 void TFrmMain::SetCommand(TCmd nCmd, std::function<void()> bRun) {
