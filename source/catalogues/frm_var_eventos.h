@@ -1,17 +1,14 @@
 // "Eventos": the other events a diary entry may carry in place of a farm, in code
 // order, and their editor "Edición de eventos". Read only unless supervisor mode is
 // on: Insert, Delete, Enter and a double click need it, and lEdit.
-//
-// Layout: client area 400 x 250; oBrowse with "Código" (CODIGO, centred, 60) and
-// "Descripción" (NOMBRE, 306).
 #pragma once
 
 #include <functional>
 
 #include "catalogues/frm_var_codigo_edit.h"
-#include "catalogues/frm_var_lista.h"
+#include "catalogues/frm_var_codigos.h"
 
-class TFrmVarEventos : public TFrmVarLista {
+class TFrmVarEventos : public TFrmVarCodigos {
   Q_OBJECT
 
  public:
@@ -19,11 +16,10 @@ class TFrmVarEventos : public TFrmVarLista {
 
   xb::Dataset* oDbfEvento = nullptr;
 
-  bool Permite(TAccion nAccion) const override;
+  bool Permite(TAccion) const override;
 
  protected:
   void Editor(bool lAlta) override;
-  QString PreguntaBorrar() override;
 };
 
 class TFrmVarEventosEdit : public TFrmVarCodigoEdit {

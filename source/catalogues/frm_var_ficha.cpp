@@ -40,8 +40,7 @@ QString CAMPOTXT(xb::Dataset* oDbf, const std::string& cCampo) {
 }
 
 TFrmVarFicha::TFrmVarFicha(QWidget* oParent, const QString& cTitulo, const TTextos& oTextos)
-    : QMainWindow(oParent), oTextos_(oTextos) {
-  setWindowFlag(Qt::Window);
+    : QMainWindow(oParent, Qt::Window), oTextos_(oTextos) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(cTitulo);
   setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));

@@ -11,7 +11,8 @@
 // Keys: F9 other code, Home first, Page Up previous, Page Down next, End last, Esc
 // close; the subclass may take further keys first (FormKeyDown).
 //
-// Navigation, on the navigated dataset oDbfNav in code order:
+// The view opens on the first record in code order, whatever its code. Navigation, on
+// the navigated dataset oDbfNav in code order:
 //   first     soft seek of "!": blank codes sort before it and are passed over; none
 //             left: the view stands past the end, every label blank
 //   previous  one back; the beginning of the table or a blank code gives "Alcanzado

@@ -35,8 +35,5 @@ QString TFrmVarFiestas::PreguntaBorrar() {
 }
 
 TFrmVarFiestas* MNUVARFIESTAS(QWidget* oParent) {
-  if (MUESTRAFORM("TFrmVarFiestas")) return nullptr;
-  auto* oForm = new TFrmVarFiestas(oParent);
-  oForm->show();
-  return oForm;
+  return MUESTRALISTA<TFrmVarFiestas>(oParent, "TFrmVarFiestas", false);
 }

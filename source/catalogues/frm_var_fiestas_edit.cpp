@@ -210,6 +210,5 @@ void TFrmVarFiestasEdit::SetShowHook(std::function<void(TFrmVarFiestasEdit*)> bH
 }
 
 int FIESTASEDIT(TFrmVarLista* oLista, bool lAlta) {
-  TFrmVarFiestasEdit oForm(oLista, lAlta);
-  return oForm.exec();
+  return EDITALISTA<TFrmVarFiestasEdit>(oLista, lAlta);
 }

@@ -49,7 +49,7 @@ TFrmVarGanFicha::TFrmVarGanFicha(QWidget* oParent, const TDef& oDef)
   CreateForm(oDef.lBaja);
   SetClientSize(kAncho, kAlto);
 
-  if (AbreTabla(oDbfGan.get(), oDat.cFileInd)) MnuInicio();
+  AbreTabla(oDbfGan.get(), oDat.cFileInd);
   AbreTabla(oDbfVet.get(), oVet.cFileInd);
   Muestra();
   ASPECTOFORM(this);

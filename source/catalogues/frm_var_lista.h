@@ -21,6 +21,7 @@
 
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
+#include "lib/open_forms.h"
 
 class QKeyEvent;
 class QLabel;
@@ -80,3 +81,22 @@ class TFrmVarLista : public QWidget {
   bool lCentrado_ = false;
 };
 
+
+// The menu command of a list: brings the open window of class cClase to the front, or
+// makes a TList owned by oParent, sets its lEdit and shows it. Returns the window
+// made, or nullptr.
+template <class TList>
+TList* MUESTRALISTA(QWidget* oParent, const char* cClase, bool lEdit) {
+  if (MUESTRAFORM(cClase)) return nullptr;
+  auto* oForm = new TList(oParent);
+  oForm->lEdit = lEdit;
+  oForm->show();
+  return oForm;
+}
+
+// Opens a list's editor of class TEdit, modal; kAceptar or kCancelar.
+template <class TEdit>
+int EDITALISTA(TFrmVarLista* oLista, bool lAlta) {
+  TEdit oForm(oLista, lAlta);
+  return oForm.exec();
+}

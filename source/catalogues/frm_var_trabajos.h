@@ -1,17 +1,14 @@
 // "Trabajos": the kinds of work a visit is booked for, in code order, and their
 // editor "Edición de trabajos". Insert, Delete and Enter work while lEdit is set; a
 // double click edits only in supervisor mode as well.
-//
-// Layout: client area 400 x 250; oBrowse with "Código" (CODIGO, centred, 60) and
-// "Descripción" (NOMBRE, 306).
 #pragma once
 
 #include <functional>
 
 #include "catalogues/frm_var_codigo_edit.h"
-#include "catalogues/frm_var_lista.h"
+#include "catalogues/frm_var_codigos.h"
 
-class TFrmVarTrabajos : public TFrmVarLista {
+class TFrmVarTrabajos : public TFrmVarCodigos {
   Q_OBJECT
 
  public:
@@ -23,7 +20,6 @@ class TFrmVarTrabajos : public TFrmVarLista {
 
  protected:
   void Editor(bool lAlta) override;
-  QString PreguntaBorrar() override;
 };
 
 class TFrmVarTrabajosEdit : public TFrmVarCodigoEdit {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -197,31 +198,12 @@ Mensajes::Mensajes(const QString& button) : button_(button) {
 
 Mensajes::~Mensajes() { TQkMsg::SetShowHook({}); }
 
-void Activa(QWidget* oControl) {
-  QWidget* oWindow = oControl->window();
-  if (QApplication::activeWindow() == oWindow) return;
-  oWindow->activateWindow();
-  EXPECT_TRUE(QTest::qWaitFor([oWindow] { return QApplication::activeWindow() == oWindow; }));
-}
-
-void Pulsa(QWidget* oControl) {
-  Activa(oControl);
-  QTest::mouseClick(oControl, Qt::LeftButton);
-}
-
-void Escribe(QLineEdit* oCampo, const QString& cTexto) {
-  Pulsa(oCampo);
-  // The field selects its text once the click that brought the focus is over; the
-  // keys go where the focus is, so a field that refused to let it go gets them.
-  QApplication::processEvents();
-  Activa(oCampo);
-  QWidget* oFoco = QApplication::focusWidget();
-  ASSERT_NE(oFoco, nullptr);
-  if (cTexto.isEmpty()) {
-    QTest::keyClick(oFoco, Qt::Key_Delete);
-  } else {
-    QTest::keyClicks(oFoco, cTexto);
-  }
+void Cerrada(QWidget* oWindow) {
+  QPointer<QWidget> o(oWindow);
+  EXPECT_TRUE(QTest::qWaitFor([&o] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return o.isNull();
+  }));
 }
 
 void Tecla(QWidget* oWindow, int nKey, Qt::KeyboardModifiers nMods) {

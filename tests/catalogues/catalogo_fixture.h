@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "gestures.h"
 #include "temp_dir.h"
 
 class QLineEdit;
@@ -85,11 +86,13 @@ class Mensajes {
   QStringList texts_;
 };
 
-// The user's gestures: a click that moves the focus, typing over a field's text, a
-// key to the control with the focus.
-void Activa(QWidget* oControl);
-void Pulsa(QWidget* oControl);
-void Escribe(QLineEdit* oCampo, const QString& cTexto);
+// The user's gestures (gestures.h), and a key to the control with the focus.
+using jtest::Activa;
+using jtest::EnDialogo;
+using jtest::Escribe;
+using jtest::Pulsa;
+// Waits until a window that deletes itself on closing is gone.
+void Cerrada(QWidget* oWindow);
 void Tecla(QWidget* oWindow, int nKey, Qt::KeyboardModifiers nMods = Qt::NoModifier);
 
 }  // namespace ctest

@@ -59,7 +59,9 @@ TEST_F(Granjas, ShowsTheFirstFarmInCodeOrderWithEveryFieldAsText) {
   std::unique_ptr<TFrmVarGanaderia> f(MNUVARGANADERIA(nullptr));
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->windowTitle(), QString::fromUtf8("Datos de las ganaderías"));
-  // The blank code sorts first and is passed over: "A " is the first farm.
+  // The view opens on the first record, blank code and all; "first" passes over it.
+  EXPECT_EQ(Muestra(f.get(), kGanadero), "Sin sigla");
+  ctest::Tecla(f.get(), Qt::Key_Home);
   EXPECT_EQ(Muestra(f.get(), kSigla), "A");
   EXPECT_EQ(Muestra(f.get(), kGanadero), QString::fromUtf8("Ana Lucía Núñez"));
   EXPECT_EQ(Muestra(f.get(), kAlta), "        ");  // no date: blanks in its place
@@ -85,6 +87,7 @@ TEST_F(Granjas, NavigationKeysAndTheirNoticesAtEitherEnd) {
   std::unique_ptr<TFrmVarGanaderia> f(MNUVARGANADERIA(nullptr));
   ASSERT_NE(f, nullptr);
   Mensajes msgs;
+  f->MnuInicio();
   struct Paso {
     int key;
     const char* sigla;
@@ -106,8 +109,7 @@ TEST_F(Granjas, NavigationKeysAndTheirNoticesAtEitherEnd) {
         << p.key;
   }
   ctest::Tecla(f.get(), Qt::Key_Escape);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !f->isVisible(); }));
-  f.release();  // deleted on close
+  Cerrada(f.release());
 }
 
 TEST_F(Granjas, OtherFarmSeeksTheCodeAndStaysWhenItIsNotThere) {

@@ -26,27 +26,6 @@ namespace {
 
 using namespace ctest;
 
-// Runs the gesture in every editor of class TEdit opened during the object's life; an
-// editor it leaves open is cancelled, so no test can hang.
-template <class TEdit>
-class En {
- public:
-  explicit En(std::function<void(TEdit*)> gesture) {
-    TEdit::SetShowHook([this, gesture](TEdit* f) {
-      ++opened;
-      Activa(f);
-      gesture(f);
-      if (f->isVisible()) {
-        stayed_open = true;
-        f->reject();
-      }
-    });
-  }
-  ~En() { TEdit::SetShowHook({}); }
-  int opened = 0;
-  bool stayed_open = false;
-};
-
 // The codes (or the first column) of the list, top to bottom, and the one under the
 // cursor.
 QStringList Lista(TFrmVarLista* l) {
@@ -97,7 +76,7 @@ TEST_F(Listas, TheCodeRuleOfANewJob) {
   ASSERT_NE(l, nullptr);
   for (const Codigo& c : casos) {
     Mensajes msgs;
-    En<TFrmVarTrabajosEdit> ed([&](TFrmVarTrabajosEdit* f) {
+    EnDialogo<TFrmVarTrabajosEdit> ed([&](TFrmVarTrabajosEdit* f) {
       EXPECT_FALSE(f->oBtnAceptar->isEnabled());
       EXPECT_FALSE(f->oCodigoTxt->isVisible());
       QTest::keyClicks(f->oCodigo, QString::fromLatin1(c.typed));
@@ -137,7 +116,7 @@ TEST_F(Listas, EnterEditsTheDescriptionAndADoubleClickWantsTheSupervisor) {
   TFrmVarTrabajos* l = Abre(MNUVARTRABAJOS);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(Lista(l), (QStringList{"01", "02", "03"}));
-  En<TFrmVarTrabajosEdit> ed([&](TFrmVarTrabajosEdit* f) {
+  EnDialogo<TFrmVarTrabajosEdit> ed([&](TFrmVarTrabajosEdit* f) {
     EXPECT_EQ(f->windowTitle(), QString::fromUtf8("Edición de trabajos"));
     EXPECT_FALSE(f->oCodigo->isVisible());
     EXPECT_EQ(f->oCodigoTxt->text(), "01");
@@ -151,15 +130,15 @@ TEST_F(Listas, EnterEditsTheDescriptionAndADoubleClickWantsTheSupervisor) {
   EXPECT_EQ(Valor("TRABAJO", 1, "NOMBRE"), QString::fromUtf8("Inseminación artificial"));
   EXPECT_EQ(Valor("TRABAJO", 1, "CODIGO"), "01");
 
-  DobleClick(l, 1);
+  DobleClick(l, 0);
   EXPECT_EQ(ed.opened, 1);  // not without the supervisor
   QTest::mouseClick(l->oSupervisor, Qt::LeftButton);
   EXPECT_TRUE(AppData().lSupervisor);
-  DobleClick(l, 1);
+  DobleClick(l, 0);
   EXPECT_EQ(ed.opened, 2);
   QTest::mouseClick(l->oSupervisor, Qt::LeftButton);
   EXPECT_FALSE(AppData().lSupervisor);
-  DobleClick(l, 1);
+  DobleClick(l, 0);
   EXPECT_EQ(ed.opened, 2);
 }
 
@@ -167,7 +146,7 @@ TEST_F(Listas, EventsAreReadOnlyWithoutTheSupervisor) {
   TFrmVarEventos* l = Abre(MNUVAREVENTOS);
   ASSERT_NE(l, nullptr);
   Mensajes si(QStringLiteral("&Si"));
-  En<TFrmVarEventosEdit> ed([&](TFrmVarEventosEdit* f) {
+  EnDialogo<TFrmVarEventosEdit> ed([&](TFrmVarEventosEdit* f) {
     QTest::keyClicks(f->oCodigo, "10");
     QTest::keyClick(f->oCodigo, Qt::Key_Tab);
   });
@@ -200,7 +179,7 @@ TEST_F(Listas, ADeletedJobIsBlankedAndTakenByTheNextAddition) {
   EXPECT_EQ(Actual(l), "03");
 
   // Its code is free at once, and its record is the one the addition takes.
-  En<TFrmVarTrabajosEdit> ed([&](TFrmVarTrabajosEdit* f) {
+  EnDialogo<TFrmVarTrabajosEdit> ed([&](TFrmVarTrabajosEdit* f) {
     QTest::keyClicks(f->oCodigo, "2");
     QTest::keyClick(f->oCodigo, Qt::Key_Tab);
     QTest::keyClicks(f->oNombre, QString::fromUtf8("Ecografía de nuevo"));
@@ -228,7 +207,7 @@ TEST_F(Listas, DeletingTheLastJobAndThenEveryJob) {
   EXPECT_TRUE(Lista(l).isEmpty());
   EXPECT_EQ(si.texts().size(), 3);
   // Nothing left under the cursor: Enter and Delete do nothing.
-  En<TFrmVarTrabajosEdit> ed([](TFrmVarTrabajosEdit*) {});
+  EnDialogo<TFrmVarTrabajosEdit> ed([](TFrmVarTrabajosEdit*) {});
   ctest::Tecla(l, Qt::Key_Return);
   ctest::Tecla(l, Qt::Key_Delete);
   EXPECT_EQ(ed.opened, 0);
@@ -246,7 +225,8 @@ TEST_F(Listas, OneWindowPerListAndEscapeClosesIt) {
   EXPECT_EQ(MNUVARFIESTAS(nullptr), nullptr);
   EXPECT_EQ(OPENFORMS().size(), 3);
   ctest::Tecla(t, Qt::Key_Escape);
-  EXPECT_TRUE(QTest::qWaitFor([] { return OPENFORMS().size() == 2; }));
+  Cerrada(t);
+  EXPECT_EQ(OPENFORMS().size(), 2);
 }
 
 class Fiestas : public Listas {
@@ -266,7 +246,7 @@ TEST_F(Fiestas, ANewHolidayFromAShortDate) {
   EXPECT_EQ(rows.at(1).cells.at(2).image, 0);
 
   Mensajes msgs;
-  En<TFrmVarFiestasEdit> ed([&](TFrmVarFiestasEdit* f) {
+  EnDialogo<TFrmVarFiestasEdit> ed([&](TFrmVarFiestasEdit* f) {
     EXPECT_EQ(f->oFestivo->currentText(), "Si");
     struct Mala {
       const char* typed;
@@ -300,7 +280,7 @@ TEST_F(Fiestas, ANewHolidayFromAShortDate) {
 TEST_F(Fiestas, EditingTheChoiceByLetterAndDeleting) {
   TFrmVarFiestas* l = Abre(MNUVARFIESTAS);
   ASSERT_NE(l, nullptr);
-  En<TFrmVarFiestasEdit> ed([&](TFrmVarFiestasEdit* f) {
+  EnDialogo<TFrmVarFiestasEdit> ed([&](TFrmVarFiestasEdit* f) {
     EXPECT_FALSE(f->oFecha->isVisible());
     EXPECT_EQ(f->oFechaTxt->text(), "01/01/24");
     EXPECT_EQ(QApplication::focusWidget(), f->oNombre);

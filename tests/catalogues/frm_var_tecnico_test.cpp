@@ -50,27 +50,7 @@ TEST(Provincia, EveryCodeAndTheGaps) {
   }
 }
 
-// Runs the gesture in the editor once it is on screen; an editor it leaves open is
-// cancelled.
-class EnEditor {
- public:
-  explicit EnEditor(std::function<void(TFrmVarTecnicosEdit*)> gesture) {
-    TFrmVarTecnicosEdit::SetShowHook([this, gesture](TFrmVarTecnicosEdit* f) {
-      ++opened;
-      Activa(f);
-      gesture(f);
-      if (f->isVisible()) {
-        stayed_open = true;
-        focus = QApplication::focusWidget();
-        f->reject();
-      }
-    });
-  }
-  ~EnEditor() { TFrmVarTecnicosEdit::SetShowHook({}); }
-  int opened = 0;
-  bool stayed_open = false;
-  QWidget* focus = nullptr;
-};
+using EnEditor = EnDialogo<TFrmVarTecnicosEdit>;
 
 class Tecnicos : public testing::Test {
  protected:
@@ -99,7 +79,7 @@ TEST_F(Tecnicos, AddingPadsTheCodeAndFillsTheProvince) {
       {"6", "06", "51001", "", ""},
       {"7", "07", "47001", "Soria", "Soria"},  // a province typed stays
       // Longer than may be typed, as long as the field allows.
-      {"8", "08", "38001", "", "Santa Cruz de Tener"},
+      {"8", "08", "38001", "", "Santa Cruz de Teneri"},
   };
   for (const Caso& c : casos) {
     const uint32_t antes = Registros("VET");
