@@ -125,8 +125,17 @@ void TFrmVarLista::MnuAltaEditar(bool lAlta) {
   // Nothing under the cursor to change.
   if (!lAlta && oDbf->Eof()) return;
   Editor(lAlta);
-  // The record written (or the one the cursor was on) shows where the grid puts it.
+  // The record written (or the one the cursor was on) shows within the first screen
+  // when it is there, below the records before it; further down it is the top row.
+  const bool lEof = oDbf->Eof();
+  const uint32_t nRecno = oDbf->RecNo();
+  oDbf->GoTop();
   oBrowse->RefreshAll();
+  oBrowse->Rows();  // the first screen laid out now, for Sync to find the record on it
+  if (!lEof) {
+    oDbf->GoTo(nRecno);
+    oBrowse->Sync();
+  }
   activateWindow();
   oBrowse->setFocus();
 }

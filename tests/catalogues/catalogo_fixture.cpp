@@ -27,7 +27,9 @@ xb::Value Dato(const xb::FieldDef& f, const QString& c) {
   switch (f.type) {
     case 'D': {
       int32_t jdn = 0;
-      if (!c.isEmpty()) EXPECT_TRUE(xb::ParseDtos(c.toStdString(), &jdn)) << c.toStdString();
+      if (!c.isEmpty()) {
+        EXPECT_TRUE(xb::ParseDtos(c.toStdString(), &jdn)) << c.toStdString();
+      }
       return xb::Value::Date(jdn);
     }
     case 'N': return xb::Value::Num(c.toDouble());
@@ -197,6 +199,12 @@ Mensajes::Mensajes(const QString& button) : button_(button) {
 }
 
 Mensajes::~Mensajes() { TQkMsg::SetShowHook({}); }
+
+void Pega(QLineEdit* oCampo, const QString& cTexto) {
+  Pulsa(oCampo);
+  oCampo->selectAll();
+  oCampo->insert(cTexto);
+}
 
 void Cerrada(QWidget* oWindow) {
   QPointer<QWidget> o(oWindow);

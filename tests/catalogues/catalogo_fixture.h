@@ -91,6 +91,8 @@ using jtest::Activa;
 using jtest::EnDialogo;
 using jtest::Escribe;
 using jtest::Pulsa;
+// Clicks into the field and pastes over its text (test keys cannot type accents).
+void Pega(QLineEdit* oCampo, const QString& cTexto);
 // Waits until a window that deletes itself on closing is gone.
 void Cerrada(QWidget* oWindow);
 void Tecla(QWidget* oWindow, int nKey, Qt::KeyboardModifiers nMods = Qt::NoModifier);

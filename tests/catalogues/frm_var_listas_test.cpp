@@ -57,7 +57,9 @@ class Listas : public testing::Test {
   T* Abre(T* (*mnu)(QWidget*)) {
     T* l = mnu(nullptr);
     EXPECT_NE(l, nullptr);
-    if (l != nullptr) EXPECT_TRUE(QTest::qWaitForWindowExposed(l));
+    if (l != nullptr) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(l));
+    }
     return l;
   }
   Datos datos_;
@@ -121,7 +123,7 @@ TEST_F(Listas, EnterEditsTheDescriptionAndADoubleClickWantsTheSupervisor) {
     EXPECT_FALSE(f->oCodigo->isVisible());
     EXPECT_EQ(f->oCodigoTxt->text(), "01");
     EXPECT_EQ(QApplication::focusWidget(), f->oNombre);
-    Escribe(f->oNombre, QString::fromUtf8("Inseminación artificial"));
+    Pega(f->oNombre, QString::fromUtf8("Inseminación artificial"));
     Pulsa(f->oBtnAceptar);
   });
   ctest::Tecla(l, Qt::Key_Return);
@@ -182,7 +184,7 @@ TEST_F(Listas, ADeletedJobIsBlankedAndTakenByTheNextAddition) {
   EnDialogo<TFrmVarTrabajosEdit> ed([&](TFrmVarTrabajosEdit* f) {
     QTest::keyClicks(f->oCodigo, "2");
     QTest::keyClick(f->oCodigo, Qt::Key_Tab);
-    QTest::keyClicks(f->oNombre, QString::fromUtf8("Ecografía de nuevo"));
+    Pega(f->oNombre, QString::fromUtf8("Ecografía de nuevo"));
     Pulsa(f->oBtnAceptar);
   });
   ctest::Tecla(l, Qt::Key_Insert);

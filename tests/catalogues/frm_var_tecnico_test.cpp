@@ -89,7 +89,7 @@ TEST_F(Tecnicos, AddingPadsTheCodeAndFillsTheProvince) {
       EXPECT_FALSE(f->oCodigo->isVisible());
       EXPECT_EQ(f->oCodigoTxt->text(), QString::fromLatin1(c.stored));
       EXPECT_EQ(QApplication::focusWidget(), f->oCif);
-      Escribe(f->oNombre, QString::fromUtf8("Técnico ") + c.typed);
+      Pega(f->oNombre, QString::fromUtf8("Técnico ") + c.typed);
       Escribe(f->oProvincia, QString::fromUtf8(c.province_typed));
       Escribe(f->oCpostal, QString::fromLatin1(c.postal));
       QTest::keyClick(f->oCpostal, Qt::Key_Tab);
@@ -146,7 +146,7 @@ TEST_F(Tecnicos, EditingChangesWhatTheUserTouchedOnly) {
     EXPECT_EQ(f->oNombre->text(), QString::fromUtf8("Ana Gómez Ruiz"));
     // Meanwhile another seat moves her: the town the user left alone keeps that.
     EscribeAjeno("VET", 2, "POBLACION", "Astorga");
-    Escribe(f->oNombre, QString::fromUtf8("Ana Gómez Ruiz de León"));
+    Pega(f->oNombre, QString::fromUtf8("Ana Gómez Ruiz de León"));
     QTest::keyClick(f->oNombre, Qt::Key_Tab);
     Pulsa(f->oBtnAceptar);
   });
