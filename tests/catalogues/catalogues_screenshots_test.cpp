@@ -55,7 +55,7 @@ TEST(Screenshots, CatalogueViews) {
     f->activateWindow();
     QTest::keyClicks(f->oCodigo, "7");
     QTest::keyClick(f->oCodigo, Qt::Key_Tab);
-    QTest::keyClicks(f->oNombre, QString::fromUtf8("Técnico nuevo"));
+    f->oNombre->setText(QString::fromUtf8("Técnico nuevo"));
     f->oCpostal->setFocus();
     QTest::keyClicks(f->oCpostal, "38001");
     QTest::keyClick(f->oCpostal, Qt::Key_Tab);

@@ -20,6 +20,7 @@
 #include "catalogues/frm_var_tecnico.h"
 #include "catalogues/frm_var_trabajos.h"
 #include "diary/frm_jornel.h"
+#include "gestures.h"
 #include "lib/date_input.h"
 #include "lib/open_forms.h"
 #include "qt/browse.h"
@@ -98,14 +99,16 @@ TEST_F(CatalogosMenu, AHolidayShowsInTheDayViewAtItsNextRepaint) {
   Varios(w, "&Festivos")->trigger();
   auto* lista = qobject_cast<TFrmVarFiestas*>(OPENFORMS().last());
   ASSERT_NE(lista, nullptr);
-  TFrmVarFiestasEdit::SetShowHook([](TFrmVarFiestasEdit* f) {
-    f->oFecha->setText("7/3");
-    f->oNombre->setFocus();  // leaving the date checks it
-    f->oNombre->setText("Fiesta local");
-    f->BtnAceptarClick();
-  });
-  lista->MnuAltaEditar(true);
-  TFrmVarFiestasEdit::SetShowHook({});
+  {
+    jtest::EnDialogo<TFrmVarFiestasEdit> ed([](TFrmVarFiestasEdit* f) {
+      jtest::Escribe(f->oFecha, "7/3");
+      QTest::keyClick(f->oFecha, Qt::Key_Tab);
+      QTest::keyClicks(f->oNombre, "Fiesta local");
+      jtest::Pulsa(f->oBtnAceptar);
+    });
+    lista->MnuAltaEditar(true);
+    EXPECT_FALSE(ed.stayed_open);
+  }
   EXPECT_TRUE(page->EsFestivo(jdn));
   EXPECT_EQ(page->NombreFiesta(jdn), "Fiesta local");
 }
