@@ -38,6 +38,13 @@ struct BenchDir {
   }
 };
 
+// Writes a text into a field's bytes, padded or cut to its width.
+void Pon(std::string& rec, const xb::FieldDef& f, const std::string& text) {
+  std::string v = text;
+  v.resize(f.width, ' ');
+  rec.replace(f.offset, f.width, v);
+}
+
 // A table of the association's width (20 fields, about 500 bytes a record) with
 // random two-letter codes, and its index.
 void Tabla(const std::string& alias, bool baja) {
@@ -60,8 +67,8 @@ void Tabla(const std::string& alias, bool baja) {
     std::string rec = t->BlankRecord();
     rec[f[0].offset] = static_cast<char>('A' + rng() % 26);
     rec[f[0].offset + 1] = static_cast<char>('A' + rng() % 26);
-    rec.replace(f[1].offset, 12, "Ganadero " + std::to_string(i % 1000));
-    rec.replace(f[3].offset, 8, "20200115");
+    Pon(rec, f[1], "Ganadero " + std::to_string(i % 1000));
+    Pon(rec, f[3], "20200115");
     uint32_t recno = 0;
     t->Append(rec, &recno);
   }
@@ -82,9 +89,8 @@ void Tecnicos() {
   xb::DbfTable::Open(dat.cFileDat, xb::OpenMode::kExclusive, false, &t);
   for (uint32_t i = 0; i < kFarms; ++i) {
     std::string rec = t->BlankRecord();
-    const std::string code = std::to_string(10 + i % 90);
-    rec.replace(f[0].offset, 2, code);
-    rec.replace(f[1].offset, 14, "Tecnico " + std::to_string(i % 100000));
+    Pon(rec, f[0], std::to_string(10 + i % 90));
+    Pon(rec, f[1], "Tecnico " + std::to_string(i));
     uint32_t recno = 0;
     t->Append(rec, &recno);
   }

@@ -17,6 +17,7 @@
 #include "catalogues/frm_var_trabajos.h"
 #include "lib/app_data.h"
 #include "qt/browse.h"
+#include "gestures.h"
 #include "screens.h"
 
 namespace {
@@ -46,13 +47,13 @@ TEST(Screenshots, CatalogueViews) {
   auto* t = Muestra(MNUVARTECNICO(nullptr));
   jtest::Shoot(t, "catalogue_technicians.png");
   TFrmVarTecnicosEdit::SetShowHook([](TFrmVarTecnicosEdit* f) {
-    f->activateWindow();
+    jtest::Activa(f);
     jtest::Shoot(f, f->lAlta ? "catalogue_technician_add.png" : "catalogue_technician_edit.png");
     f->reject();
   });
   t->MnuEditar(false);
   TFrmVarTecnicosEdit::SetShowHook([](TFrmVarTecnicosEdit* f) {
-    f->activateWindow();
+    jtest::Activa(f);
     QTest::keyClicks(f->oCodigo, "7");
     QTest::keyClick(f->oCodigo, Qt::Key_Tab);
     f->oNombre->setText(QString::fromUtf8("Técnico nuevo"));
@@ -73,7 +74,7 @@ TEST(Screenshots, CatalogueLists) {
   auto* t = Muestra(MNUVARTRABAJOS(nullptr));
   jtest::Shoot(t, "catalogue_jobs.png");
   TFrmVarTrabajosEdit::SetShowHook([](TFrmVarTrabajosEdit* f) {
-    f->activateWindow();
+    jtest::Activa(f);
     if (f->lAlta) QTest::keyClicks(f->oCodigo, "4");
     jtest::Shoot(f, f->lAlta ? "catalogue_job_add.png" : "catalogue_job_edit.png");
     f->reject();
@@ -87,7 +88,7 @@ TEST(Screenshots, CatalogueLists) {
   auto* e = Muestra(MNUVAREVENTOS(nullptr));
   jtest::Shoot(e, "catalogue_events.png");
   TFrmVarEventosEdit::SetShowHook([](TFrmVarEventosEdit* f) {
-    f->activateWindow();
+    jtest::Activa(f);
     jtest::Shoot(f, "catalogue_event_edit.png");
     f->reject();
   });
@@ -99,7 +100,7 @@ TEST(Screenshots, CatalogueLists) {
   auto* h = Muestra(MNUVARFIESTAS(nullptr));
   jtest::Shoot(h, "catalogue_holidays.png");
   TFrmVarFiestasEdit::SetShowHook([](TFrmVarFiestasEdit* f) {
-    f->activateWindow();
+    jtest::Activa(f);
     if (f->lAlta) {
       QTest::keyClicks(f->oFecha, "0105");
       QTest::keyClick(f->oFecha, Qt::Key_Tab);
