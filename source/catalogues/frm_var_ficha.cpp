@@ -46,6 +46,8 @@ TFrmVarFicha::TFrmVarFicha(QWidget* oParent, const QString& cTitulo, const TText
   setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
   oClient = new QWidget(this);
   oClient->setFocusPolicy(Qt::StrongFocus);
+  // Enter is a command of the views (edit a technician), not a move to the next field.
+  oClient->setProperty("wantsEnter", true);
   setCentralWidget(oClient);
   setFocusProxy(oClient);
 }

@@ -39,6 +39,10 @@ TFrmVarLista::TFrmVarLista(QWidget* oParent, const TDef& oDef) : QWidget(oParent
   oBrowse->setObjectName(QStringLiteral("oBrowse"));
   oBrowse->setGeometry(kMargen, kMargen, oDef.nAncho - 2 * kMargen, oDef.nAlto - 2 * kMargen);
   oBrowse->SetHeaderHeight(18);
+  oBrowse->setProperty("wantsEnter", true);  // Enter edits
+  // The last column may lose a few pixels to the vertical bar rather than the list
+  // scroll sideways for them.
+  oBrowse->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   oBrowse->SetKeyHandler([this](QKeyEvent* k) { return BrowseKeyDown(k); });
   connect(oBrowse, &TBrowse::DoubleClicked, this, [this] { BrowseDblClick(); });
 

@@ -19,6 +19,7 @@
 #include "catalogues/frm_var_trabajos.h"
 #include "lib/app_data.h"
 #include "lib/date_input.h"
+#include "lib/enter_key.h"
 #include "lib/open_forms.h"
 #include "qt/browse.h"
 
@@ -48,8 +49,13 @@ void DobleClick(TFrmVarLista* l, int row) {
 
 class Listas : public testing::Test {
  protected:
-  Listas() { AppData().lSupervisor = false; }
+  // The program's Enter rule is on, as in the program.
+  Listas() {
+    AppData().lSupervisor = false;
+    INSTALLENTERKEYRULE();
+  }
   ~Listas() override {
+    REMOVEENTERKEYRULE();
     AppData().lSupervisor = false;
     for (QWidget* w : OPENFORMS()) delete w;
   }

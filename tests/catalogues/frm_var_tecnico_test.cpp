@@ -16,6 +16,7 @@
 #include "catalogo_fixture.h"
 #include "catalogues/frm_var_tecnicos_edit.h"
 #include "catalogues/provincia.h"
+#include "lib/enter_key.h"
 #include "lib/open_forms.h"
 
 namespace {
@@ -54,12 +55,17 @@ using EnEditor = EnDialogo<TFrmVarTecnicosEdit>;
 
 class Tecnicos : public testing::Test {
  protected:
+  // The program's Enter rule is on, as in the program.
+  Tecnicos() { INSTALLENTERKEYRULE(); }
   void SetUp() override {
     view_ = MNUVARTECNICO(nullptr);
     ASSERT_NE(view_, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view_));
   }
-  ~Tecnicos() override { delete view_; }
+  ~Tecnicos() override {
+    delete view_;
+    REMOVEENTERKEYRULE();
+  }
   QString Muestra(int n) const { return view_->Textos().value(n); }
   Datos datos_;
   TFrmVarTecnico* view_ = nullptr;
