@@ -11,6 +11,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "catalogues/frm_var_eventos.h"
+#include "catalogues/frm_var_fiestas.h"
+#include "catalogues/frm_var_gan_baja.h"
+#include "catalogues/frm_var_ganaderia.h"
+#include "catalogues/frm_var_tecnico.h"
+#include "catalogues/frm_var_trabajos.h"
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
 #include "diary/her_entradas_blanco.h"
@@ -115,6 +121,7 @@ void TFrmMain::FormInitialize() {
   oCommands->Add(TCmd::kUtilidades, oBtnUtilidades);
   oCommands->Add(TCmd::kSalir, oBtnSalir);
   SetCommand(TCmd::kSalir, [this] { MnuSalir(); });
+  WireCatalogos();
 
   oFrmJornel = CreaJornel();
 
@@ -192,6 +199,15 @@ void TFrmMain::WireJornel() {
   SetCommand(TCmd::kEstadoSistema, [this] { VERERRORESHST(this); });
   SetCommand(TCmd::kAcercaDe, [this] { MNUVARACERCA(this); });
   SetCommand(TCmd::kUtilidades, [this] { QKDESARROLLO(this, QStringLiteral("Jornel")); });
+}
+
+void TFrmMain::WireCatalogos() {
+  SetCommand(TCmd::kGanaderias, [this] { MNUVARGANADERIA(this); });
+  SetCommand(TCmd::kGanBaja, [this] { MNUVARGANBAJA(this); });
+  SetCommand(TCmd::kTecnicos, [this] { MNUVARTECNICO(this); });
+  SetCommand(TCmd::kTrabajos, [this] { MNUVARTRABAJOS(this); });
+  SetCommand(TCmd::kEventos, [this] { MNUVAREVENTOS(this); });
+  SetCommand(TCmd::kFestivos, [this] { MNUVARFIESTAS(this); });
 }
 
 void TFrmMain::SetCommand(TCmd nCmd, std::function<void()> bRun) {

@@ -92,6 +92,8 @@ class TFrmMain : public QMainWindow {
   TFormFolder* CreaJornel();
   // The commands the day view provides act on the page of the moment.
   void WireJornel();
+  // "V&arios": the catalogue windows (the technicians also from "&Actual").
+  void WireCatalogos();
   TFrmJornel* Jornel() const;
   bool ConfirmaSalir();
 

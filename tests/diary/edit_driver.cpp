@@ -44,35 +44,6 @@ EnBlanco::EnBlanco(std::function<void(TMnuHerEntradasEnBlanco*)> gesture)
 
 EnBlanco::~EnBlanco() { TMnuHerEntradasEnBlanco::SetShowHook({}); }
 
-void Escribe(QLineEdit* oCampo, const QString& cTexto) {
-  Pulsa(oCampo);
-  // The field selects its text once the click that brought the focus is over. The
-  // keys go where the focus is: a refused field keeps it.
-  QApplication::processEvents();
-  Activa(oCampo);
-  QWidget* oFoco = QApplication::focusWidget();
-  ASSERT_NE(oFoco, nullptr);
-  if (cTexto.isEmpty()) {
-    QTest::keyClick(oFoco, Qt::Key_Delete);
-  } else {
-    QTest::keyClicks(oFoco, cTexto);
-  }
-}
-
-void Activa(QWidget* oWindow) {
-  oWindow = oWindow->window();
-  if (QApplication::activeWindow() == oWindow) return;
-  oWindow->activateWindow();
-  EXPECT_TRUE(QTest::qWaitFor([oWindow] { return QApplication::activeWindow() == oWindow; }));
-}
-
-void Pulsa(QWidget* oControl) {
-  // A notice the dialog showed gives the activation back to it a moment later; the
-  // user clicks once it has.
-  Activa(oControl);
-  QTest::mouseClick(oControl, Qt::LeftButton);
-}
-
 std::map<std::string, std::string> CamposDe(uint32_t recno) {
   std::map<std::string, std::string> out;
   for (const char* f : {"FECHA", "HORA", "EVENTO", "TRABAJO", "CONTROLA", "ESTADO", "PROTOCOLO",

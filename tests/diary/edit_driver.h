@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "gestures.h"
+
 class QLineEdit;
 class QWidget;
 class TFrmJornelEdit;
@@ -49,13 +51,10 @@ class EnBlanco {
   std::function<void(TMnuHerEntradasEnBlanco*)> gesture_;
 };
 
-// The user clicks into the field (its text is then selected) and types over it.
-void Escribe(QLineEdit* oCampo, const QString& cTexto);
-// A click on a button or a field, as the mouse does it (the focus moves first).
-void Pulsa(QWidget* oControl);
-// Waits until the control's window is the active one (after a notice, say), as the
-// user does before the next key.
-void Activa(QWidget* oControl);
+// Typing, clicking and waiting for the active window (gestures.h).
+using jtest::Activa;
+using jtest::Escribe;
+using jtest::Pulsa;
 
 // Every field of a diary record as stored.
 std::map<std::string, std::string> CamposDe(uint32_t recno);

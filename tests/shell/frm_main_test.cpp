@@ -233,8 +233,8 @@ TEST(FrmMain, ToolbarIsAFixedBandOfImagesWithoutText) {
   }
 }
 
-// The day view provides the commands that act on its list and its entries (and the
-// about box is there); the rest stay disabled until their windows exist, never
+// The day view provides the commands that act on its list and its entries, the
+// catalogue windows and the about box are there; the rest stay disabled until their windows exist, never
 // pretending to work.
 QStringList Enabled(std::initializer_list<const char*> items) { return Lines(items); }
 
@@ -243,13 +243,14 @@ const QStringList kMenusEnabled = Enabled({
     "&Carne", "&Protocolo", "&Esponjas", "&Datos", "&Confirmado", "&Pendiente",
     "&Filtrar realizado", "&Hoy", "&Semana", "&Próxima", "&Todo", "&Regenerar indices",
     "&Entradas en blanco", "Estado &sistema", "&Acerca de...", "&Salir",
+    "&Ganaderías", "Ganaderías de &baja", "&Técnicos", "T&rabajos", "&Eventos", "&Festivos",
 });
 const QStringList kToolsEnabled = Enabled({
     "Calendario", "Editar", "Alta", "Copiar", "Baja", "Estado", "Tipo Inseminación", "Envío", "Confirmado",
     "Filtrar realizado", "Hoy", "Semana", "Próxima", "Ver todo", "Salir",
 });
 
-TEST(FrmMain, DayViewCommandsAreEnabledTheRestDisabled) {
+TEST(FrmMain, DayViewAndCatalogueCommandsAreEnabledTheRestDisabled) {
   for (const QStringList& ini : {QStringList{"Inseminacion=1", "Debug=1"}, QStringList{"Debug=1"}}) {
     SCOPED_TRACE(ini.join(' ').toStdString());
     InTempDir dir;
@@ -291,7 +292,7 @@ TEST(FrmMain, DayViewCommandsAreEnabledTheRestDisabled) {
     for (const auto& [drop, menu] : w.aDrops) {
       for (QAction* a : menu->actions()) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     }
-    EXPECT_FALSE(w.oBtnActual->isEnabled());
+    EXPECT_TRUE(w.oBtnActual->isEnabled());  // the technicians
     EXPECT_TRUE(w.oBtnUtilidades->isEnabled());
     EXPECT_TRUE(w.oBtnSalir->isEnabled());
   }
