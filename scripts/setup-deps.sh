@@ -10,9 +10,14 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation tango-icon-theme
 )
-if [[ "${1:-}" == "--gui" ]]; then
-  packages+=(xvfb xauth)
-fi
+for option in "$@"; do
+  case "$option" in
+    --gui) packages+=(xvfb xauth) ;;
+    # The Windows cross build and Wine to run it (windows-test.sh); wine64 runs
+    # 64-bit programs where no 32-bit Wine is installed.
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
