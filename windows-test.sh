@@ -56,8 +56,9 @@ for t in test_port test_dbf test_expr test_cdx test_dataset test_cli; do
   run=$((run + ${n:-0}))
   skipped=$((skipped + ${s:-0}))
   echo "$t.exe: $status, ${n:-?} pruebas, ${s:-0} omitidas ($((SECONDS - t0)) s)"
-  # Every skip says why.
-  grep -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sed 's/^/  omitida: /' || true
+  # Every skip says why (the Windows programs end their lines in CR LF).
+  tr -d '\r' <"$log" | grep -A1 ': Skipped$' | grep -v -e ': Skipped$' -e '^--$' |
+    sed 's/^/  omitida: /' || true
   if [[ $status != ok ]]; then
     grep -B2 -A12 -e 'Failure$' -e 'FAILED' -e 'Unhandled' "$log" | head -150 || true
   fi
