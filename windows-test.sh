@@ -60,7 +60,7 @@ for t in test_port test_dbf test_expr test_cdx test_dataset test_cli; do
   tr -d '\r' <"$log" | grep -A1 ': Skipped$' | grep -v -e ': Skipped$' -e '^--$' |
     sed 's/^/  omitida: /' || true
   if [[ $status != ok ]]; then
-    grep -B2 -A12 -e 'Failure$' -e 'FAILED' -e 'Unhandled' "$log" | head -150 || true
+    tr -d '\r' <"$log" | grep -B2 -A12 -e 'Failure$' -e 'FAILED' -e 'Unhandled' | head -150 || true
   fi
 done
 
