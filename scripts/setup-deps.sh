@@ -14,9 +14,14 @@ packages=(
   # Printouts read back as text in the tests; Spanish texts for Qt's own print dialogs.
   poppler-utils qt6-translations-l10n
 )
-if [[ "${1:-}" == "--gui" ]]; then
-  packages+=(xvfb xauth)
-fi
+for option in "$@"; do
+  case "$option" in
+    --gui) packages+=(xvfb xauth) ;;
+    # The Windows cross build and Wine to run it (windows-test.sh); wine64 runs
+    # 64-bit programs where no 32-bit Wine is installed.
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -26,6 +26,15 @@ struct SeatRegistrar {
 pid_t StartSeat(const std::string& name, const std::vector<std::string>& args);
 // Waits for a seat and returns its exit code (-1 when it died by a signal).
 int WaitSeat(pid_t pid);
+// Whether the seat has ended, without waiting; if so *exit_code is set as WaitSeat
+// would return it, and the process is gone.
+bool SeatEnded(pid_t pid, int* exit_code);
+
+// Starts a program (argv[0] is its path; no shell involved), its standard output and
+// error going to the files named, or where the test's go when a name is empty.
+// Returns its process id (or -1); WaitSeat and SeatEnded take it too.
+pid_t StartProgram(const std::vector<std::string>& argv, const std::string& out_file = "",
+                   const std::string& err_file = "");
 
 // Called by main(): runs a seat when the command line asks for one.
 bool RunSeatIfRequested(int argc, char** argv, int* exit_code);

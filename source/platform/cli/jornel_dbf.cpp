@@ -1,6 +1,12 @@
 // jornel-dbf: inspection and repair of a data directory's tables and index files.
 // Only argument handling lives here; the commands are library functions
 // (engine/tools.h). Exit codes: 0 success, 1 failure or problems found, 2 bad usage.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -72,6 +78,12 @@ int Run(const std::string& cmd, const std::vector<std::string>& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The output is the same bytes as on Linux: lines end in "\n", and the tables'
+  // text goes out untranslated, whatever reads it.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   // The notes store's index is keyed on DbtIndice(); without it "Notas.ind" could be
   // listed but not checked or rebuilt.
   REGISTERDBTINDICE();

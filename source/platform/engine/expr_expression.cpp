@@ -1,3 +1,7 @@
+#ifdef __MINGW32__
+#include <pthread.h>
+#endif
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -29,17 +33,41 @@ class ScratchStack {
   size_t depth_ = 0;
 };
 
-thread_local ScratchStack t_scratch;
+#ifdef __MINGW32__
+// MinGW-w64 (as Debian 12 has it) runs the destructors of thread_local objects after
+// it has freed their storage, so a thread that evaluated anything crashed on its way
+// out. The stack is kept through a thread key instead, whose destructor gets it whole.
+ScratchStack& ThreadScratch() {
+  static const pthread_key_t key = [] {
+    pthread_key_t k;
+    pthread_key_create(&k, [](void* p) { delete static_cast<ScratchStack*>(p); });
+    return k;
+  }();
+  auto* s = static_cast<ScratchStack*>(pthread_getspecific(key));
+  if (s == nullptr) {
+    s = new ScratchStack;
+    pthread_setspecific(key, s);
+  }
+  return *s;
+}
+#else
+ScratchStack& ThreadScratch() {
+  thread_local ScratchStack scratch;
+  return scratch;
+}
+#endif
 
 class ScratchFrame {
  public:
-  ScratchFrame(size_t slots, size_t arg_lists) : s_(t_scratch.Push(slots, arg_lists)) {}
-  ~ScratchFrame() { t_scratch.Pop(); }
+  ScratchFrame(size_t slots, size_t arg_lists)
+      : stack_(ThreadScratch()), s_(stack_.Push(slots, arg_lists)) {}
+  ~ScratchFrame() { stack_.Pop(); }
   ScratchFrame(const ScratchFrame&) = delete;
   ScratchFrame& operator=(const ScratchFrame&) = delete;
   expr::Scratch* get() const { return s_; }
 
  private:
+  ScratchStack& stack_;
   expr::Scratch* s_;
 };
 

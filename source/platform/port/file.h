@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -82,6 +83,13 @@ class File {
   const uint8_t* view_ = nullptr;
   uint64_t view_length_ = 0;
   int8_t coherent_views_ = -1;  // -1 not yet known, else whether MapShared may map
+#ifdef _WIN32
+  // The locks this open holds, by offset and length. Windows stacks locks (a second
+  // lock on a byte is another lock, released on its own) and refuses to unlock what is
+  // not locked, where POSIX merges them: TryLock and Unlock keep this list so that a
+  // seat sees the same answers on both.
+  std::map<std::pair<uint64_t, uint64_t>, LockKind> held_locks_;
+#endif
 };
 
 // Reads 4 bytes of a view with one load, so that a 4-byte write another seat makes

@@ -34,6 +34,9 @@ Status OpenHandle(const std::string& path, DWORD access, DWORD disposition, HAND
                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (*h != INVALID_HANDLE_VALUE) return Status::Ok();
   DWORD err = GetLastError();
+  if (err == ERROR_PATH_NOT_FOUND && disposition == CREATE_ALWAYS) {
+    return Status::NotFound(path + ": no such folder");
+  }
   if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) {
     return Status::NotFound(path + ": no such file");
   }
@@ -48,15 +51,41 @@ bool IsRemote(HANDLE h) {
   return GetFileInformationByHandleEx(h, FileRemoteProtocolInfo, &info, sizeof info) != 0;
 }
 
+Status LockRange(HANDLE h, uint64_t offset, uint64_t len, LockKind kind,
+                 const std::string& where) {
+  OVERLAPPED ov = At(offset);
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
+  if (kind == LockKind::kExclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
+  if (LockFileEx(h, flags, 0, static_cast<DWORD>(len & 0xFFFFFFFFu), static_cast<DWORD>(len >> 32),
+                 &ov)) {
+    return Status::Ok();
+  }
+  const DWORD err = GetLastError();
+  if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) {
+    return Status::Locked(where + " is locked by another user");
+  }
+  return Status::IoError("cannot lock " + where + ": " + LastErrorText(err));
+}
+
+bool UnlockRange(HANDLE h, uint64_t offset, uint64_t len) {
+  OVERLAPPED ov = At(offset);
+  return UnlockFileEx(h, 0, static_cast<DWORD>(len & 0xFFFFFFFFu), static_cast<DWORD>(len >> 32),
+                      &ov) != 0;
+}
+
 }  // namespace
 
 File::~File() {
   Unmap();
-  if (fd_ != -1) CloseHandle(H(fd_));
+  if (fd_ == -1) return;
+  // Windows releases a closed handle's locks only when it gets round to it; the next
+  // open in this process may ask for them at once.
+  for (const auto& [range, kind] : held_locks_) UnlockRange(H(fd_), range.first, range.second);
+  CloseHandle(H(fd_));
 }
 
 Status File::Open(const std::string& path, Access access, std::unique_ptr<File>* out) {
-  const std::string native = NativePath(path);
+  const std::string native = ResolveCase(path);
   DWORD mode = GENERIC_READ | (access == Access::kReadWrite ? GENERIC_WRITE : 0);
   HANDLE h;
   XB_RETURN_IF_ERROR(OpenHandle(native, mode, OPEN_EXISTING, &h));
@@ -65,7 +94,7 @@ Status File::Open(const std::string& path, Access access, std::unique_ptr<File>*
 }
 
 Status File::Create(const std::string& path, std::unique_ptr<File>* out) {
-  const std::string native = NativePath(path);
+  const std::string native = ResolveCase(path);
   HANDLE h;
   XB_RETURN_IF_ERROR(OpenHandle(native, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, &h));
   out->reset(new File(reinterpret_cast<intptr_t>(h), native, Access::kReadWrite));
@@ -183,28 +212,54 @@ void File::Unmap() {
 }
 
 Status File::TryLock(uint64_t offset, uint64_t len, LockKind kind) {
-  OVERLAPPED ov = At(offset);
-  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
-  if (kind == LockKind::kExclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
-  if (LockFileEx(H(fd_), flags, 0, static_cast<DWORD>(len & 0xFFFFFFFFu),
-                 static_cast<DWORD>(len >> 32), &ov)) {
+  const std::string where = path_ + " (byte " + std::to_string(offset) + ")";
+  // Windows would grant it on a read-only handle; POSIX does not, nor do we.
+  if (kind == LockKind::kExclusive && access_ != Access::kReadWrite) {
+    return Status::ReadOnly("cannot lock " + where + " exclusively: the file is open read-only");
+  }
+  const auto key = std::make_pair(offset, len);
+  const auto held = held_locks_.find(key);
+  if (held != held_locks_.end()) {
+    if (held->second == kind) return Status::Ok();
+    if (kind == LockKind::kShared) {
+      // From exclusive to shared: a shared lock may sit on this handle's own exclusive
+      // one, and the first unlock of a doubly locked range drops the exclusive lock,
+      // so nobody can get in between.
+      XB_RETURN_IF_ERROR(LockRange(H(fd_), offset, len, kind, where));
+      if (!UnlockRange(H(fd_), offset, len)) {
+        return Status::IoError("cannot unlock " + where + ": " + LastErrorText(GetLastError()));
+      }
+      held->second = kind;
+      return Status::Ok();
+    }
+    // From shared to exclusive: Windows refuses an exclusive lock over this handle's
+    // own shared one, so the shared one goes first and comes back if the exclusive one
+    // is refused. Only a seat that takes the byte exclusively in that instant could
+    // keep it from coming back; the engine itself never asks for this.
+    if (!UnlockRange(H(fd_), offset, len)) {
+      return Status::IoError("cannot unlock " + where + ": " + LastErrorText(GetLastError()));
+    }
+    held_locks_.erase(held);
+    Status s = LockRange(H(fd_), offset, len, kind, where);
+    if (!s.ok() && LockRange(H(fd_), offset, len, LockKind::kShared, where).ok()) {
+      held_locks_[key] = LockKind::kShared;
+    }
+    XB_RETURN_IF_ERROR(s);
+    held_locks_[key] = kind;
     return Status::Ok();
   }
-  DWORD err = GetLastError();
-  const std::string where = path_ + " (byte " + std::to_string(offset) + ")";
-  if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) {
-    return Status::Locked(where + " is locked by another user");
-  }
-  return Status::IoError("cannot lock " + where + ": " + LastErrorText(err));
+  XB_RETURN_IF_ERROR(LockRange(H(fd_), offset, len, kind, where));
+  held_locks_[key] = kind;
+  return Status::Ok();
 }
 
 Status File::Unlock(uint64_t offset, uint64_t len) {
-  OVERLAPPED ov = At(offset);
-  if (UnlockFileEx(H(fd_), 0, static_cast<DWORD>(len & 0xFFFFFFFFu),
-                   static_cast<DWORD>(len >> 32), &ov)) {
-    return Status::Ok();
-  }
-  return Status::IoError("cannot unlock " + path_ + ": " + LastErrorText(GetLastError()));
+  const auto held = held_locks_.find(std::make_pair(offset, len));
+  if (held == held_locks_.end()) return Status::Ok();  // as POSIX: nothing to release
+  held_locks_.erase(held);
+  if (UnlockRange(H(fd_), offset, len)) return Status::Ok();
+  return Status::IoError("cannot unlock " + path_ + " at byte " + std::to_string(offset) + ": " +
+                         LastErrorText(GetLastError()));
 }
 
 }  // namespace xb::port

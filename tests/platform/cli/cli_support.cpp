@@ -1,12 +1,5 @@
 #include "cli_support.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -14,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "seat.h"
 
 namespace clitest {
 
@@ -37,27 +30,12 @@ Run RunTool(const std::vector<std::string>& args, const std::string& scratch) {
   std::string err_path = scratch + "/tool.err";
   std::vector<std::string> all = {JORNEL_DBF_EXE};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
+  const pid_t pid = jtest::StartProgram(all, out_path, err_path);
+  if (pid < 0) {
     ADD_FAILURE() << "cannot start " << JORNEL_DBF_EXE;
     return run;
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  run.exit_code = jtest::WaitSeat(pid);
   run.out = ReadWholeFile(out_path);
   run.err = ReadWholeFile(err_path);
   return run;
@@ -119,12 +97,11 @@ bool MakeIndex(const std::string& index_path, const std::string& table_path,
 }
 
 bool PatchFile(const std::string& path, uint64_t offset, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY);
-  if (fd < 0) return false;
-  bool ok = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
-            static_cast<ssize_t>(bytes.size());
-  ::close(fd);
-  return ok;
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  if (!f) return false;
+  f.seekp(static_cast<std::streamoff>(offset));
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(f.flush());
 }
 
 }  // namespace clitest

@@ -3,7 +3,6 @@
 // half-written state, and must serve repeated seeks from its cache.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -226,10 +225,10 @@ TEST_F(CdxSharedTest, ReadersWalkConsistentlyWhileSeatsWrite) {
     ASSERT_GE(entries.size(), last_count);
     last_count = entries.size();
     ++walks;
-    int status = 0;
+    int code = 0;
     for (pid_t p : {a, b}) {
-      if (p > 0 && waitpid(p, &status, WNOHANG) == p) {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      if (p > 0 && jtest::SeatEnded(p, &code)) {
+        EXPECT_EQ(code, 0);
         ++done;
       }
     }

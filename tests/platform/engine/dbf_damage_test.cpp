@@ -2,6 +2,8 @@
 // crash or write.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <functional>
 
 #include "dbf_test_util.h"
@@ -120,7 +122,8 @@ TEST_F(DbfDamage, ToleratedDifferences) {
 TEST_F(DbfDamage, CountPastTheEndAfterOpening) {
   std::unique_ptr<DbfTable> t;
   ASSERT_TRUE(DbfTable::Open(path_, OpenMode::kShared, true, &t).ok());
-  jtest::WriteAll(path_, Patched(good_, 4, {5, 0, 0, 0}));
+  // Written in place: Windows cuts no file that is mapped, and the table may be.
+  std::fstream(path_, std::ios::in | std::ios::out | std::ios::binary).seekp(4).write("\5\0\0\0", 4);
   std::string rec;
   Status s = t->ReadRecord(5, &rec);
   EXPECT_TRUE(s.IsCorruption()) << s.ToString();

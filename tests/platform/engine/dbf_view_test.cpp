@@ -4,7 +4,6 @@
 // refused (network folders), where records are read with system calls.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <set>
 
@@ -117,10 +116,10 @@ TEST_P(DbfViewTest, RecordsAnotherSeatAppendsAreReadAsTheyCome) {
   ASSERT_GT(seat, 0);
   jtest::Touch(start);
   std::string rec;
-  int status = 0;
+  int code = -1;
   bool done = false;
   while (!done) {
-    done = waitpid(seat, &status, WNOHANG) == seat;
+    done = jtest::SeatEnded(seat, &code);
     ASSERT_TRUE(reader->RefreshCount().ok());
     const uint32_t last = reader->record_count();
     // A record is counted only once written: never a blank or torn one. (The count
@@ -129,7 +128,7 @@ TEST_P(DbfViewTest, RecordsAnotherSeatAppendsAreReadAsTheyCome) {
     if (last <= 3 || !reader->ReadRecord(last, &rec).ok()) continue;
     EXPECT_EQ(Name(*reader, rec), "s-" + std::to_string(last - 4)) << last;
   }
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(code, 0);
   ASSERT_TRUE(reader->RefreshCount().ok());
   ASSERT_EQ(reader->record_count(), 3u + kCount);
   std::set<std::string> names;
@@ -148,15 +147,15 @@ TEST_P(DbfViewTest, OpensNeverFailWhileAnotherSeatAppends) {
   const pid_t seat = jtest::StartSeat("dbf_append_many", {path_, "o", "1500", start});
   ASSERT_GT(seat, 0);
   jtest::Touch(start);
-  int status = 0;
+  int code = -1;
   int opens = 0;
-  while (waitpid(seat, &status, WNOHANG) != seat) {
+  while (!jtest::SeatEnded(seat, &code)) {
     std::unique_ptr<DbfTable> t;
     Status s = DbfTable::Open(path_, OpenMode::kShared, true, &t);
     ASSERT_TRUE(s.ok()) << "open " << opens << ": " << s.ToString();
     ++opens;
   }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(code, 0);
   EXPECT_GT(opens, 0);
 }
 

@@ -144,6 +144,25 @@ TEST_F(FileTest, LocksBetweenTwoOpensOfOneProcess) {
   }
 }
 
+// One open asking again for a byte it holds changes the kind of its lock, as POSIX
+// does (Windows keeps a second lock instead, which the port layer hides); a refused
+// change leaves the lock it had.
+TEST_F(FileTest, AnOpenChangesTheKindOfItsLock) {
+  auto a = OpenRw();
+  auto b = OpenRw();
+  ASSERT_TRUE(a->TryLock(kLockByte, 1, LockKind::kShared).ok());
+  ASSERT_TRUE(a->TryLock(kLockByte, 1, LockKind::kExclusive).ok()) << "up, nobody else";
+  EXPECT_TRUE(b->TryLock(kLockByte, 1, LockKind::kShared).IsLocked());
+  ASSERT_TRUE(a->TryLock(kLockByte, 1, LockKind::kShared).ok()) << "down";
+  ASSERT_TRUE(b->TryLock(kLockByte, 1, LockKind::kShared).ok());
+  EXPECT_TRUE(a->TryLock(kLockByte, 1, LockKind::kExclusive).IsLocked()) << "up, b shares";
+  ASSERT_TRUE(b->Unlock(kLockByte, 1).ok());
+  EXPECT_TRUE(b->TryLock(kLockByte, 1, LockKind::kExclusive).IsLocked()) << "a kept its lock";
+  ASSERT_TRUE(a->Unlock(kLockByte, 1).ok());
+  EXPECT_TRUE(a->Unlock(kLockByte, 1).ok()) << "unlocking what is not held";
+  EXPECT_TRUE(b->TryLock(kLockByte, 1, LockKind::kExclusive).ok()) << "one unlock frees it";
+}
+
 TEST_F(FileTest, ClosingAnOpenReleasesOnlyItsLocks) {
   auto a = OpenRw();
   auto b = OpenRw();

@@ -52,10 +52,18 @@ const WriteCase kWriteCases[] = {
     {"another process, past the old end", true, kSize + 70000},
 };
 
+// Windows views end at the end of the file (a read-only mapping cannot grow it), so
+// there only the writes inside the file are looked for in the view.
+#ifdef _WIN32
+constexpr bool kViewsReachPastTheEnd = false;
+#else
+constexpr bool kViewsReachPastTheEnd = true;
+#endif
+
 TEST_F(FileViewTest, EveryWriteShowsInTheViewAtOnce) {
   auto reader = Open(Access::kReadOnly);
   ASSERT_TRUE(reader->MapShared(kSize, kRoom).ok());
-  ASSERT_EQ(reader->view_length(), kRoom);
+  ASSERT_EQ(reader->view_length(), kViewsReachPastTheEnd ? kRoom : kSize);
   const uint8_t* view = reader->view();
   auto writer = Open(Access::kReadWrite);
   for (const WriteCase& c : kWriteCases) {
@@ -68,11 +76,13 @@ TEST_F(FileViewTest, EveryWriteShowsInTheViewAtOnce) {
     } else {
       ASSERT_TRUE(writer->Write(c.offset, text.data(), text.size()).ok());
     }
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view) + c.offset, text.size()), text);
+    if (c.offset < reader->view_length()) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(view) + c.offset, text.size()), text);
+    }
     EXPECT_EQ(reader->view(), view) << "the view itself never moves";
   }
   // The hole a write past the end left reads as zeros, through the view as by a read.
-  EXPECT_EQ(view[kSize + 1], 0);
+  if (kViewsReachPastTheEnd) EXPECT_EQ(view[kSize + 1], 0);
   char byte = 'x';
   ASSERT_TRUE(reader->Read(kSize + 1, 1, &byte).ok());
   EXPECT_EQ(byte, 0);

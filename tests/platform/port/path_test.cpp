@@ -34,19 +34,26 @@ std::vector<std::string> Entries(const std::string& dir) {
 TEST(NativePath, Cases) {
   const struct {
     const char* given;
-    const char* native;
+    const char* posix;
+    const char* windows;  // drive roots stay; separators turn the other way
   } kCases[] = {
-      {".\\jornel.ini", "./jornel.ini"},
-      {"C:\\Seg\\x.zip", "/Seg/x.zip"},
-      {"c:\\", "/"},
-      {"D:datos\\a.dat", "datos/a.dat"},
-      {"jornel.dat", "jornel.dat"},
-      {"a/b\\c.dat", "a/b/c.dat"},
-      {"Datos\\", "Datos/"},
-      {"", ""},
-      {"1:\\x", "1:/x"},  // not a drive letter
+      {".\\jornel.ini", "./jornel.ini", ".\\jornel.ini"},
+      {"C:\\Seg\\x.zip", "/Seg/x.zip", "C:\\Seg\\x.zip"},
+      {"c:\\", "/", "c:\\"},
+      {"D:datos\\a.dat", "datos/a.dat", "D:datos\\a.dat"},
+      {"jornel.dat", "jornel.dat", "jornel.dat"},
+      {"a/b\\c.dat", "a/b/c.dat", "a\\b\\c.dat"},
+      {"Datos\\", "Datos/", "Datos\\"},
+      {"", "", ""},
+      {"1:\\x", "1:/x", "1:\\x"},  // not a drive letter
   };
-  for (const auto& c : kCases) EXPECT_EQ(NativePath(c.given), c.native) << c.given;
+  for (const auto& c : kCases) {
+#ifdef _WIN32
+    EXPECT_EQ(NativePath(c.given), c.windows) << c.given;
+#else
+    EXPECT_EQ(NativePath(c.given), c.posix) << c.given;
+#endif
+  }
 }
 
 TEST(PathParts, DirNameAndBaseName) {
@@ -104,7 +111,8 @@ TEST_F(ResolveCaseTest, OneFileWhateverTheSpelling) {
       {"Otra/Carpeta/Nuevo.Dat", "Otra/Carpeta/Nuevo.Dat"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(ResolveCase(dir_.path() + "/" + c.given), dir_.path() + "/" + c.found) << c.given;
+    EXPECT_EQ(ResolveCase(dir_.path() + "/" + c.given), NativePath(dir_.path() + "/" + c.found))
+        << c.given;
   }
   EXPECT_TRUE(Exists(dir_.File("JORNEL.dat")));
   EXPECT_TRUE(Exists(dir_.File("DATOS/trabajo.dat")));
@@ -112,6 +120,9 @@ TEST_F(ResolveCaseTest, OneFileWhateverTheSpelling) {
 }
 
 TEST_F(ResolveCaseTest, ExactSpellingWinsOverOtherCases) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps one file per name whatever its case: no spelling to choose";
+#endif
   Write(dir_.File("JORNEL.DAT"), "upper");
   EXPECT_EQ(ResolveCase(dir_.File("JORNEL.DAT")), dir_.File("JORNEL.DAT"));
   EXPECT_EQ(ResolveCase(dir_.File("Jornel.dat")), dir_.File("Jornel.dat"));
@@ -127,8 +138,8 @@ TEST_F(ResolveCaseTest, RelativeToTheWorkingFolder) {
   const std::string plain = ResolveCase("datos\\trabajo.dat");
   const bool exists = Exists("jornel.DAT");
   ASSERT_EQ(chdir(cwd), 0);
-  EXPECT_EQ(dotted, "./Jornel.dat");
-  EXPECT_EQ(plain, "Datos/Trabajo.DAT");
+  EXPECT_EQ(dotted, NativePath("./Jornel.dat"));
+  EXPECT_EQ(plain, NativePath("Datos/Trabajo.DAT"));
   EXPECT_TRUE(exists);
 }
 
@@ -164,13 +175,17 @@ TEST_F(ResolveCaseTest, Rename) {
   ASSERT_TRUE(RenameFile(dir_.File("NUEVO.TMP"), dir_.File("JORNEL.DAT")).ok());
   EXPECT_EQ(Entries(dir_.path()), (std::vector<std::string>{"Datos", "Jornel.dat"}));
   EXPECT_EQ(Slurp(dir_.File("Jornel.dat")), "new");
-  // Only the case changes.
-  ASSERT_TRUE(RenameFile(dir_.File("jornel.dat"), dir_.File("JORNEL.DAT")).ok());
-  EXPECT_EQ(Entries(dir_.path()), (std::vector<std::string>{"Datos", "JORNEL.DAT"}));
   // Into a folder given in another case; the new name keeps its spelling.
   ASSERT_TRUE(RenameFile(dir_.File("Jornel.Dat"), dir_.File("DATOS/Copia.Seg")).ok());
   EXPECT_EQ(Slurp(dir_.File("Datos/Copia.Seg")), "new");
   EXPECT_TRUE(RenameFile(dir_.File("nada.dat"), dir_.File("otra.dat")).IsNotFound());
+}
+
+TEST_F(ResolveCaseTest, RenameChangesOnlyTheCase) {
+  JTEST_SKIP_UNDER_WINE("Wine finds the target as the file itself and leaves its name as it was");
+  ASSERT_TRUE(RenameFile(dir_.File("jornel.dat"), dir_.File("JORNEL.DAT")).ok());
+  EXPECT_EQ(Entries(dir_.path()), (std::vector<std::string>{"Datos", "JORNEL.DAT"}));
+  EXPECT_EQ(Slurp(dir_.File("JORNEL.DAT")), "jornel");
 }
 
 }  // namespace
