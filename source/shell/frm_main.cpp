@@ -14,6 +14,7 @@
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
 #include "diary/her_entradas_blanco.h"
+#include "import/frm_her_importar.h"
 #include "lib/app_data.h"
 #include "lib/config.h"
 #include "lib/form_folder.h"
@@ -115,6 +116,9 @@ void TFrmMain::FormInitialize() {
   SetCommand(TCmd::kSalir, [this] { MnuSalir(); });
 
   oFrmJornel = CreaJornel();
+  // Wired once, here: the import builds the day view again (and WireJornel with it)
+  // while this command runs.
+  SetCommand(TCmd::kImportar, [this] { MNUHERIMPORTAR(this, Jornel(), [this] { NuevoJornel(); }); });
 
   if (lDebug) {
     oPanelPrg->show();
@@ -141,6 +145,21 @@ TFormFolder* TFrmMain::CreaJornel() {
   INSTALLMENUHINTS(this, oPage->oPopup);
   WireJornel();
   return oPage;
+}
+
+void TFrmMain::NuevoJornel() {
+  oFrmJornel = CreaJornel();
+  if (oPages->count() > 1) {
+    QWidget* oPrimera = oPages->widget(0);
+    if (auto* oPagina = qobject_cast<TFormFolder*>(oPrimera)) {
+      oPagina->Free();
+    } else {
+      oPages->removeWidget(oPrimera);
+      oPrimera->deleteLater();
+    }
+  }
+  FormSize();
+  if (oBrowse != nullptr) oBrowse->setFocus();
 }
 
 TFrmJornel* TFrmMain::Jornel() const { return qobject_cast<TFrmJornel*>(oFrmJornel); }

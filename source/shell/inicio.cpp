@@ -3,9 +3,11 @@
 #include <QApplication>
 
 #include "data/make_files.h"
+#include "import/recupera.h"
 #include "lib/config.h"
 #include "lib/data_messages.h"
 #include "lib/open_forms.h"
+#include "lib/qk_messages.h"
 #include "lib/images.h"
 #include "qt/layout_font.h"
 #include "shell/frm_main.h"
@@ -37,6 +39,8 @@ int INICIO(QApplication& oApp) {
 
   const QString cTmp = GETTMP();
   const TArgumentos oArgs = LEEARGUMENTOS(oApp.arguments().mid(1));
+  // An import cut short leaves its tables to be put in order before anything opens them.
+  for (const std::string& cFallo : RECUPERAIMPORTACION()) ERROR(QString::fromStdString(cFallo));
   if (oArgs.lA) MAKEFILES();
   MAKEINDICES(oArgs.lI);
 

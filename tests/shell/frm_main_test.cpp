@@ -240,7 +240,7 @@ const QStringList kMenusEnabled = Enabled({
     "&Ir a día", "&Editar", "&Alta", "&Copiar", "&Baja", "&Realizada", "&Cancelada", "&Traspasada", "&Pendiente", "&Leche",
     "&Carne", "&Protocolo", "&Esponjas", "&Datos", "&Confirmado", "&Pendiente",
     "&Filtrar realizado", "&Hoy", "&Semana", "&Próxima", "&Todo", "&Regenerar indices",
-    "&Entradas en blanco", "&Acerca de...", "&Salir",
+    "&Importar desde Velmo", "&Entradas en blanco", "&Acerca de...", "&Salir",
 });
 const QStringList kToolsEnabled = Enabled({
     "Calendario", "Editar", "Alta", "Copiar", "Baja", "Estado", "Tipo Inseminación", "Envío", "Confirmado",
