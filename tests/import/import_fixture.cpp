@@ -151,7 +151,9 @@ void WriteRows(const std::string& path, const std::vector<xb::FieldDef>& fields,
   std::string all;
   for (const std::string& rec : Records(fields, rows)) all += rec;
   uint32_t first = 0;
-  if (!all.empty()) ASSERT_TRUE(t->AppendRecords(all, &first).ok()) << path;
+  if (!all.empty()) {
+    ASSERT_TRUE(t->AppendRecords(all, &first).ok()) << path;
+  }
 }
 
 void WriteIndex(const std::string& table, const std::string& index) {
@@ -222,7 +224,9 @@ HeldBySeat::HeldBySeat(const std::string& folder, const std::string& table, bool
 
 HeldBySeat::~HeldBySeat() {
   std::ofstream(folder_ + "/release").close();
-  if (pid_ > 0) EXPECT_EQ(jtest::WaitSeat(pid_), 0);
+  if (pid_ > 0) {
+    EXPECT_EQ(jtest::WaitSeat(pid_), 0);
+  }
   std::filesystem::remove(folder_ + "/ready");
   std::filesystem::remove(folder_ + "/release");
 }

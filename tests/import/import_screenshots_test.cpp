@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPushButton>
 #include <filesystem>
 
 #include "import/frm_her_importar.h"

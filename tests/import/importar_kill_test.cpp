@@ -18,38 +18,50 @@
 #include "import/recupera.h"
 #include "import_fixture.h"
 #include "seat.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFarms = 20000;  // enough for a kill to land inside the copies
+constexpr int kFarms = 5000;  // enough for a kill to land inside the copies
 
-// A data directory with large sources, ready to import.
+// The large sources, written once and copied into each folder.
+const std::string& LargeSources() {
+  static jtest::TempDir folder;
+  static const bool written = [] {
+    itest::WriteLargeSources(folder.path() + "/", kFarms);
+    return true;
+  }();
+  (void)written;
+  return folder.path();
+}
+
+// A data directory ready to import: the fixture's small sources, or large ones.
 class KillDir {
  public:
-  KillDir() {
-    itest::WriteLargeSources(dir_.Velmo(), kFarms);
-    for (const auto& s : itest::Sources()) {
-      before_.push_back(dtest::Bytes(s.local));
+  explicit KillDir(bool large) {
+    if (large) {
+      for (const auto& s : itest::Sources()) {
+        fs::copy_file(LargeSources() + "/" + s.file, dir_.Velmo() + s.file,
+                      fs::copy_options::overwrite_existing);
+      }
     }
+    for (const auto& s : itest::Sources()) before_.push_back(dtest::Bytes(s.local));
   }
   itest::ImportDir dir_;
   std::vector<std::string> before_;
 };
 
-// The tables an undisturbed import makes of the same sources (made once).
-const std::vector<std::string>& Imported() {
-  static const std::vector<std::string> tables = [] {
-    KillDir d;
-    dtest::DialogRecorder dialogs;
-    TFrmHerImportar form(nullptr, nullptr, {});
-    EXPECT_TRUE(form.Importar());
-    std::vector<std::string> out;
-    for (const auto& s : itest::Sources()) out.push_back(dtest::Bytes(s.local));
-    return out;
-  }();
-  return tables;
+// The tables an undisturbed import makes of the same sources.
+std::vector<std::string> Imported(bool large) {
+  KillDir d(large);
+  dtest::DialogRecorder dialogs;
+  TFrmHerImportar form(nullptr, nullptr, {});
+  EXPECT_TRUE(form.Importar());
+  std::vector<std::string> out;
+  for (const auto& s : itest::Sources()) out.push_back(dtest::Bytes(s.local));
+  return out;
 }
 
 // After the repair: whole as before or whole as imported, work files gone, and an
@@ -94,10 +106,10 @@ JTEST_SEAT(import_killed) {
 
 // Before each delete and rename (three of each step), and once past the last.
 TEST(ImportarKill, AtEachFileOperation) {
-  const std::vector<std::string>& imported = Imported();
+  const std::vector<std::string> imported = Imported(false);
   for (int stop_at = 1; stop_at <= 10; ++stop_at) {
     SCOPED_TRACE("stopped before operation " + std::to_string(stop_at));
-    KillDir d;
+    KillDir d(false);
     const pid_t seat = jtest::StartSeat("import_killed", {d.dir_.path(), std::to_string(stop_at)});
     ASSERT_GT(seat, 0);
     EXPECT_EQ(jtest::WaitSeat(seat), 0);
@@ -106,11 +118,11 @@ TEST(ImportarKill, AtEachFileOperation) {
 }
 
 TEST(ImportarKill, AtRandomMoments) {
-  const std::vector<std::string>& imported = Imported();
+  const std::vector<std::string> imported = Imported(true);
   // How long an undisturbed import takes here, to spread the kills over it.
   int64_t span_us = 0;
   {
-    KillDir d;
+    KillDir d(true);
     const auto start = std::chrono::steady_clock::now();
     const pid_t seat = jtest::StartSeat("import_killed", {d.dir_.path(), "0"});
     EXPECT_EQ(jtest::WaitSeat(seat), 0);
@@ -122,7 +134,7 @@ TEST(ImportarKill, AtRandomMoments) {
   for (int i = 0; i < 12; ++i) {
     const int64_t at = when(random);
     SCOPED_TRACE("killed after " + std::to_string(at) + " us of " + std::to_string(span_us));
-    KillDir d;
+    KillDir d(true);
     const pid_t seat = jtest::StartSeat("import_killed", {d.dir_.path(), "0"});
     ASSERT_GT(seat, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(at));

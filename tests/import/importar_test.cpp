@@ -24,17 +24,17 @@ namespace {
 QString U(const char* c) { return QString::fromUtf8(c); }
 
 // Runs the dialog's import; the messages it showed, and the notices.
-struct Run {
+struct Outcome {
   bool ok = false;
   QStringList messages;
   QStringList notices;
 };
 
-Run Importa() {
+Outcome Importa() {
   dtest::DialogRecorder dialogs;
   dtest::NoticeRecorder notices;
   TFrmHerImportar form(nullptr, nullptr, {});
-  Run r;
+  Outcome r;
   r.ok = form.Importar();
   r.messages = dialogs.texts();
   r.notices = notices.texts();
@@ -67,7 +67,7 @@ class Refuse {
 
 TEST(Importar, CopiesTheThreeTablesFromCodePage850) {
   ImportDir dir;
-  const Run r = Importa();
+  const Outcome r = Importa();
   EXPECT_TRUE(r.ok);
   EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join('|').toStdString();
   dir.ExpectReplaced(3);
@@ -163,7 +163,7 @@ TEST(Importar, EachFailureStopsWithItsMessage) {
     SCOPED_TRACE(c.name);
     ImportDir dir;
     c.setup(dir);
-    const Run r = Importa();
+    const Outcome r = Importa();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.messages, QStringList{U(c.message)});
     dir.ExpectReplaced(c.replaced, c.absent);
@@ -197,7 +197,7 @@ TEST(Importar, ARefusedDeleteOrRenameLeavesTheLocalTableWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImportDir dir;
-    Run r;
+    Outcome r;
     {
       Refuse refuse(c.refuse);
       r = Importa();
@@ -211,7 +211,7 @@ TEST(Importar, ARefusedDeleteOrRenameLeavesTheLocalTableWhole) {
 // When the previous table cannot be put back either, the next start finishes the step.
 TEST(Importar, ATableThatCannotBePutBackIsRecoveredAtTheNextStart) {
   ImportDir dir;
-  Run r;
+  Outcome r;
   {
     Refuse refuse({{"rename", "Controla.tmp"}, {"rename", "Controla.seg Controla.dat"}});
     r = Importa();
@@ -236,7 +236,7 @@ TEST(Importar, ATableAnotherSeatHoldsStopsItsStepAsInUse) {
   for (size_t step = 0; step < 3; ++step) {
     SCOPED_TRACE(Sources()[step].local);
     ImportDir dir;
-    Run r;
+    Outcome r;
     {
       itest::HeldBySeat seat(dir.path(), Sources()[step].local, false);
       ASSERT_TRUE(seat.ready());
