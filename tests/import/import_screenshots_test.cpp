@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <filesystem>
 
+#include "../data/data_test_util.h"
 #include "import/frm_her_importar.h"
 #include "import_fixture.h"
 #include "lib/qk_frm_aviso.h"
@@ -15,24 +16,13 @@
 
 namespace {
 
-// Takes the picture of the first notice shown.
-class ShootNotice : public QObject {
- public:
-  ShootNotice() { qApp->installEventFilter(this); }
-  ~ShootNotice() override { qApp->removeEventFilter(this); }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!shot_ && event->type() == QEvent::Show) {
-      if (auto* notice = qobject_cast<TQkFrmAviso*>(watched)) {
-        shot_ = true;
-        jtest::Shoot(notice, "importar_indice.png");
-      }
-    }
-    return false;
-  }
-
- private:
-  bool shot_ = false;
-};
+// The notice shown while the farms' index file is built, shown again on its own: the
+// build is over before a picture could be taken of it.
+void ShootIndexNotice() {
+  QPointer<TQkFrmAviso> notice = AVISO(QString::fromUtf8("Creando índice fichero Ganaderías por Sigla"));
+  jtest::Shoot(notice, "importar_indice.png");
+  ARESTORE(notice);
+}
 
 }  // namespace
 
@@ -43,10 +33,11 @@ TEST(Screenshots, Importar) {
   form.show();
   jtest::Shoot(&form, "importar.png");
 
-  {
-    ShootNotice notice;
-    EXPECT_TRUE(form.Importar());
-  }
+  dtest::NoticeRecorder notices;
+  EXPECT_TRUE(form.Importar());
+  ASSERT_FALSE(notices.texts().isEmpty());
+  EXPECT_EQ(notices.texts()[0], QString::fromUtf8("Creando índice fichero Ganaderías por Sigla"));
+  ShootIndexNotice();
 
   std::filesystem::remove(dir.Velmo() + "Controla.dbf");
   TQkMsg::SetShowHook([](TQkMsg* msg) {

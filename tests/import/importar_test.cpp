@@ -247,3 +247,13 @@ TEST(Importar, ATableAnotherSeatHoldsStopsItsStepAsInUse) {
     dir.ExpectReplaced(step);
   }
 }
+
+// The folder as the configuration of the system writes it: backslashes, any case.
+TEST(Importar, TheFolderIsWrittenWithBackslashesInAnyCase) {
+  ImportDir dir;
+  dir.WriteIni(".\\VELMO\\");
+  const Outcome r = Importa();
+  EXPECT_TRUE(r.ok);
+  EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join('|').toStdString();
+  dir.ExpectReplaced(3);
+}

@@ -81,7 +81,7 @@ TEST(ImportWiring, TheImportBuildsANewDayViewOnTheNewTables) {
   xb::Dataset& farms = *page->oDbfGanaderia;
   ASSERT_TRUE(farms.active());
   ASSERT_TRUE(farms.Seek("AB"));
-  EXPECT_EQ(farms.FieldGet("GANADERO").str.substr(0, 16), "Ganader\xED""a Nu\xF1""ez");
+  EXPECT_EQ(farms.FieldGet("GANADERO").str.substr(0, 15), "Ganader\xED""a Nu\xF1""ez");
   ASSERT_TRUE(page->oDbfControlador->active());
   EXPECT_TRUE(page->oDbfControlador->Seek("12"));
   EXPECT_TRUE(std::filesystem::exists("ganaderi.seg"));
