@@ -20,6 +20,11 @@ namespace {
 xb::FieldDef C(const char* name, uint16_t width) { return {name, 'C', width, 0}; }
 xb::FieldDef D(const char* name) { return {name, 'D', 8, 0}; }
 
+Row With(Row r, std::initializer_list<std::pair<const std::string, std::string>> more) {
+  for (const auto& [k, v] : more) r[k] = v;
+  return r;
+}
+
 // 850 bytes and their Windows-1252 counterparts.
 //   a1 í->ed  a4 ñ->f1  a2 ó->f3  e0 Ó->d3  82 é->e9  b5 Á->c1  a0 á->e1  a5 Ñ->d1
 //   90 É->c9  f8 °->b0
@@ -38,25 +43,18 @@ const Row kFarmAB = {
     {"CODPOSTAL", "05001"},   {"PROVPOSTAL", "\xB5VILA"},
     {"OBSERVA", "no copiar"}, {"CABEZAS", "  350"},
 };
-const Row kFarmABAnsi = {
-    {"SIGLA", "AB"},          {"GANADERO", "Ganader\xED""a Nu\xF1""ez"},
-    {"DIRECCION", "Calle Espa\xF1""a 1"}, {"POBLACION", "Le\xF3n"},
-    {"PROVINCIA", "LE\xD3N"}, {"EXPLOTAC", "La Ca\xF1""ada"},
-    {"TELEFONO", "987-65\xF8"}, {"NUMEXPLOT", "  12"},
-    {"CODEXPLOT", "ES240010012"}, {"NUCLEO", "N1"},
-    {"CONTROLADO", "07"},     {"CPOSTAL", "24001"},
-    {"CPROVINCIA", "24"},     {"CIF", "1234567\xA5"},
-    {"CHURRA", "S"},          {"ALTA", "20200115"},
-    {"OTROSCODEX", "X9"},     {"PROLIFIC", "N"},
-    {"NOMPOSTAL", "Jos\xE9 P\xE9rez"}, {"DIRPOSTAL1", "Apartado 5"},
-    {"DIRPOSTAL2", "Portal \xC9"}, {"POBPOSTAL", "\xC1vila"},
-    {"CODPOSTAL", "05001"},   {"PROVPOSTAL", "\xC1VILA"},
-};
-
-Row With(Row r, std::initializer_list<std::pair<const std::string, std::string>> more) {
-  for (const auto& [k, v] : more) r[k] = v;
+// The same farm as the local table must hold it: the OEM fields converted, TELEFONO
+// and CIF byte for byte, the fields the import does not list left out.
+const Row kFarmABAnsi = [] {
+  Row r = With(kFarmAB, {{"GANADERO", "Ganader\xED""a Nu\xF1""ez"},
+                         {"DIRECCION", "Calle Espa\xF1""a 1"}, {"POBLACION", "Le\xF3n"},
+                         {"PROVINCIA", "LE\xD3N"}, {"EXPLOTAC", "La Ca\xF1""ada"},
+                         {"NOMPOSTAL", "Jos\xE9 P\xE9rez"}, {"DIRPOSTAL2", "Portal \xC9"},
+                         {"POBPOSTAL", "\xC1vila"}, {"PROVPOSTAL", "\xC1VILA"}});
+  r.erase("OBSERVA");
+  r.erase("CABEZAS");
   return r;
-}
+}();
 
 std::vector<SourceTable> MakeSources() {
   std::vector<SourceTable> s(3);
