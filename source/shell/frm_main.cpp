@@ -21,6 +21,7 @@
 #include "diary/frm_jornel_edit.h"
 #include "diary/her_entradas_blanco.h"
 #include "errors/frm_ver_errores_hst.h"
+#include "import/frm_her_importar.h"
 #include "lib/app_data.h"
 #include "lib/config.h"
 #include "lib/form_folder.h"
@@ -124,6 +125,9 @@ void TFrmMain::FormInitialize() {
   WireCatalogos();
 
   oFrmJornel = CreaJornel();
+  // Wired once, here: the import builds the day view again (and WireJornel with it)
+  // while this command runs.
+  SetCommand(TCmd::kImportar, [this] { MNUHERIMPORTAR(this, Jornel(), [this] { NuevoJornel(); }); });
 
   if (lDebug) {
     oPanelPrg->show();
@@ -150,6 +154,21 @@ TFormFolder* TFrmMain::CreaJornel() {
   INSTALLMENUHINTS(this, oPage->oPopup);
   WireJornel();
   return oPage;
+}
+
+void TFrmMain::NuevoJornel() {
+  oFrmJornel = CreaJornel();
+  if (oPages->count() > 1) {
+    QWidget* oPrimera = oPages->widget(0);
+    if (auto* oPagina = qobject_cast<TFormFolder*>(oPrimera)) {
+      oPagina->Free();
+    } else {
+      oPages->removeWidget(oPrimera);
+      oPrimera->deleteLater();
+    }
+  }
+  FormSize();
+  if (oBrowse != nullptr) oBrowse->setFocus();
 }
 
 TFrmJornel* TFrmMain::Jornel() const { return qobject_cast<TFrmJornel*>(oFrmJornel); }

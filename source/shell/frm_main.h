@@ -90,6 +90,9 @@ class TFrmMain : public QMainWindow {
   void FormInitialize();
   // The day-view page of the page container.
   TFormFolder* CreaJornel();
+  // After the import: a new day view with freshly opened tables takes the old one's
+  // place, which goes.
+  void NuevoJornel();
   // The commands the day view provides act on the page of the moment.
   void WireJornel();
   // "V&arios": the catalogue windows (the technicians also from "&Actual").

@@ -6,9 +6,11 @@
 #include "errors/error_handler.h"
 #include "errors/errores_hst.h"
 #include "errors/frm_ver_errores_hst.h"
+#include "import/recupera.h"
 #include "lib/config.h"
 #include "lib/data_messages.h"
 #include "lib/open_forms.h"
+#include "lib/qk_messages.h"
 #include "lib/images.h"
 #include "mail/envia_errores.h"
 #include "qt/layout_font.h"
@@ -38,6 +40,8 @@ int INICIO(QApplication& oApp) {
 
   const QString cTmp = GETTMP();
   const TArgumentos oArgs = LEEARGUMENTOS(oApp.arguments().mid(1));
+  // An import cut short leaves its tables to be put in order before anything opens them.
+  for (const std::string& cFallo : RECUPERAIMPORTACION()) ERROR(QString::fromStdString(cFallo));
   if (oArgs.lA) MAKEFILES();
   MAKEINDICES(oArgs.lI);
 

@@ -242,7 +242,7 @@ const QStringList kMenusEnabled = Enabled({
     "&Ir a día", "&Editar", "&Alta", "&Copiar", "&Baja", "&Realizada", "&Cancelada", "&Traspasada", "&Pendiente", "&Leche",
     "&Carne", "&Protocolo", "&Esponjas", "&Datos", "&Confirmado", "&Pendiente",
     "&Filtrar realizado", "&Hoy", "&Semana", "&Próxima", "&Todo", "&Regenerar indices",
-    "&Entradas en blanco", "Estado &sistema", "&Acerca de...", "&Salir",
+    "&Importar desde Velmo", "&Entradas en blanco", "Estado &sistema", "&Acerca de...", "&Salir",
     "&Ganaderías", "Ganaderías de &baja", "&Técnicos", "T&rabajos", "&Eventos", "&Festivos",
 });
 const QStringList kToolsEnabled = Enabled({

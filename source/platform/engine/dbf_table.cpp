@@ -230,35 +230,49 @@ Status DbfTable::SetDeleted(uint32_t recno, bool deleted) {
 }
 
 Status DbfTable::Append(const std::string& rec, uint32_t* recno) {
-  if (impl_->read_only) return Status::ReadOnly(path() + " is open read-only");
   const uint16_t rec_len = impl_->info.record_length;
   if (rec.size() != rec_len) {
     return Status::InvalidArgument(path() + ": a record is " + std::to_string(rec_len) +
                                    " bytes, not " + std::to_string(rec.size()));
   }
+  return AppendRecords(rec, recno);
+}
+
+Status DbfTable::AppendRecords(std::string_view recs, uint32_t* first) {
+  if (impl_->read_only) return Status::ReadOnly(path() + " is open read-only");
+  const uint16_t rec_len = impl_->info.record_length;
+  if (recs.empty() || recs.size() % rec_len != 0) {
+    return Status::InvalidArgument(path() + ": " + std::to_string(recs.size()) +
+                                   " bytes are not whole records of " +
+                                   std::to_string(rec_len));
+  }
+  const uint32_t n = static_cast<uint32_t>(recs.size() / rec_len);
   port::File* file = impl_->file.get();
   HeaderLock header_lock(file);
   XB_RETURN_IF_ERROR(header_lock.Acquire("append a record"));
 
   uint32_t count = 0;
   XB_RETURN_IF_ERROR(impl_->ReadCount(&count));
-  const uint32_t new_count = count + 1;
+  const uint32_t new_count = count + n;
   const uint64_t end = impl_->RecordOffset(new_count) + rec_len;
   // Records must stay below the lock bytes: on Windows those locks are mandatory and
   // would make locked records unreadable.
-  if (new_count >= locks::kHeaderLock || end + 1 > locks::RecordLock(new_count)) {
+  if (new_count < count || new_count >= locks::kHeaderLock ||
+      end + 1 > locks::RecordLock(new_count)) {
     return Status::NotSupported(path() + ": the table is full (it would reach 2 GB)");
   }
-  std::string bytes = rec;
+  std::string bytes;
+  bytes.reserve(recs.size() + 1);
+  bytes.append(recs);
   bytes.push_back(static_cast<char>(kDbfEofMark));
-  XB_RETURN_IF_ERROR(file->Write(impl_->RecordOffset(new_count), bytes.data(), bytes.size()));
+  XB_RETURN_IF_ERROR(file->Write(impl_->RecordOffset(count + 1), bytes.data(), bytes.size()));
   int y, m, d;
   DbfToday(&y, &m, &d);
   const std::string head = DbfDateAndCountBytes(y, m, d, new_count);
   XB_RETURN_IF_ERROR(file->Write(1, head.data(), head.size()));
   // Junk after the end mark (left by other writers) goes, so the file ends at 0x1A.
   // When the count is the one this open wrote last, the file ended at its own mark
-  // and nobody appended since (a seat that died mid-append left at most the record
+  // and nobody appended since (a seat that died mid-append left at most the records
   // and mark just written over), so there is nothing to look for.
   if (impl_->appended_count == 0 || count != impl_->appended_count) {
     uint64_t size = 0;
@@ -266,7 +280,7 @@ Status DbfTable::Append(const std::string& rec, uint32_t* recno) {
     if (size > end + 1) XB_RETURN_IF_ERROR(file->Truncate(end + 1));
   }
   impl_->appended_count = new_count;
-  // The new record is in the file: the view may show it without looking at the size.
+  // The new records are in the file: the view may show them without looking at the size.
   impl_->held = std::max(impl_->held, impl_->RecordOffset(new_count + 1));
   impl_->viewable = std::min(impl_->held, file->view_length());
 
@@ -274,7 +288,7 @@ Status DbfTable::Append(const std::string& rec, uint32_t* recno) {
   impl_->info.year = y;
   impl_->info.month = m;
   impl_->info.day = d;
-  *recno = new_count;
+  *first = count + 1;
   return Status::Ok();
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/field_codec.h"
@@ -79,6 +80,9 @@ class DbfTable {
   // re-reads the count, writes the record and the 0x1A mark, then the header's count
   // and date. Returns the new record number.
   Status Append(const std::string& rec, uint32_t* recno);
+  // The same for several whole records at once (one write and one header update),
+  // for copies that fill a new table; *first is the number of the first of them.
+  Status AppendRecords(std::string_view recs, uint32_t* first);
 
   // A blank record (flag ' ', every field blank).
   std::string BlankRecord() const;

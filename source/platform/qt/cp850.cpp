@@ -37,11 +37,32 @@ QString FromOem(std::string_view bytes) { return Oem850().Decode(bytes); }
 
 std::string ToOem(QStringView text) { return Oem850().Encode(text); }
 
+namespace {
+
+// Byte for byte, worked out once: the import converts every name of the association's
+// files through it.
+const std::array<char, 256>& OemAnsiBytes() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      t[b] = Ansi1252().ByteOf(Oem850().CharOf(static_cast<unsigned char>(b)));
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
 std::string OemToAnsi(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (unsigned char b : bytes) out += Ansi1252().ByteOf(Oem850().CharOf(b));
+  std::string out(bytes);
+  OemToAnsiInPlace(out.data(), out.size());
   return out;
+}
+
+void OemToAnsiInPlace(char* bytes, size_t n) {
+  const std::array<char, 256>& table = OemAnsiBytes();
+  for (size_t i = 0; i < n; ++i) bytes[i] = table[static_cast<unsigned char>(bytes[i])];
 }
 
 }  // namespace xb::qt

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,7 @@ std::string ToOem(QStringView text);
 // (0xA4 'ñ' becomes 0xF1), characters without a 1252 form (box drawing, shades)
 // become '?'.
 std::string OemToAnsi(std::string_view bytes);
+// The same over bytes in place (n of them).
+void OemToAnsiInPlace(char* bytes, size_t n);
 
 }  // namespace xb::qt

@@ -151,6 +151,9 @@ TEST_F(DbfTableTest, RefusesRecordsAndFieldsOfTheWrongSize) {
   uint32_t recno;
   const auto invalid = Status::Code::kInvalidArgument;
   EXPECT_EQ(t->Append(t->BlankRecord() + " ", &recno).code(), invalid);
+  EXPECT_EQ(t->AppendRecords(t->BlankRecord() + t->BlankRecord().substr(1), &recno).code(),
+            invalid);
+  EXPECT_EQ(t->AppendRecords("", &recno).code(), invalid);
   EXPECT_EQ(t->WriteRecord(1, t->BlankRecord().substr(1)).code(), invalid);
   EXPECT_EQ(t->WriteField(1, 1, "short").code(), invalid);
   EXPECT_EQ(t->WriteField(1, 4, " ").code(), invalid);
@@ -195,6 +198,30 @@ TEST_F(DbfTableTest, IndexFlagSetAndCleared) {
 
 // Other writers leave the end mark out or put junk after it; the next append must
 // leave a file that ends right after its 0x1A.
+// Several records in one write: numbered on from the count, read back one by one.
+TEST_F(DbfTableTest, AppendRecordsWritesThemAllAtOnce) {
+  auto t = OpenTable();
+  AppendRow(t.get(), "uno", 1);
+  std::string recs;
+  for (const char* name : {"dos", "tres", "cuatro"}) {
+    recs += MakeRecord(*t, {{"NOMBRE", Value::Char(name)}});
+  }
+  uint32_t first = 0;
+  ASSERT_TRUE(t->AppendRecords(recs, &first).ok());
+  EXPECT_EQ(first, 2u);
+  EXPECT_EQ(t->record_count(), 4u);
+  auto again = OpenTable();
+  EXPECT_EQ(again->record_count(), 4u);
+  for (uint32_t r = 2; r <= 4; ++r) {
+    std::string rec;
+    ASSERT_TRUE(again->ReadRecord(r, &rec).ok());
+    EXPECT_EQ(rec, recs.substr((r - 2) * t->record_length(), t->record_length()));
+  }
+  const std::string bytes = jtest::ReadAll(path_);
+  EXPECT_EQ(bytes.size(), t->header().header_length + 4u * t->record_length() + 1u);
+  EXPECT_EQ(bytes.back(), '\x1A');
+}
+
 TEST_F(DbfTableTest, AppendAfterMissingEndMarkOrJunk) {
   const std::string clean = jtest::ReadAll(path_);
   const std::string tails[] = {"", "\x1A" "junk\x1A" "more junk", "\x1A\x1A\x1A"};
