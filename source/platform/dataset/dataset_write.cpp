@@ -3,9 +3,11 @@
 // Update: the buffer was filled by Edit without any lock. On Update the record is
 // locked (retried by the lock policy), read again, and only the fields whose value
 // changed are written, so two seats that change different fields of one record both
-// keep their change. The update lock of every index file whose entries move is taken
-// before the first byte is written: if it cannot be had, nothing is written at all. A
-// change that moves no entry of a file leaves that file unlocked.
+// keep their change. They go to the file in one write (the span from the first to the
+// last changed byte), so the record is never seen, or left, half changed. The update
+// lock of every index file whose entries move is taken before the first byte is
+// written: if it cannot be had, nothing is written at all. A change that moves no
+// entry of a file leaves that file unlocked.
 //
 // AddNew + Update: with reuse on, the first record of the controlling order is taken
 // when it is a deleted one (a deleted record is blanked, so its keys sort first). It
@@ -263,13 +265,9 @@ bool Dataset::Update() {
     }
     IndexUpdate iu(moved, m.policy());
     s = iu.status();
-    const auto& fields = m.dbf->fields();
-    for (size_t i = 0; s.ok() && i < fields.size(); ++i) {
-      const FieldDef& f = fields[i];
-      if (rec.compare(f.offset, f.width, fresh, f.offset, f.width) != 0) {
-        s = m.dbf->WriteField(recno, static_cast<int>(i), rec.substr(f.offset, f.width));
-      }
-    }
+    // The fields changed here merged into the record read under its lock, written at
+    // once: a seat that dies in between leaves the record old or new, never torn.
+    if (s.ok()) s = m.dbf->WriteChanges(recno, fresh, rec);
     if (s.ok()) s = iu.Apply(recno, fresh, rec);
     Status fin = iu.Finish();
     if (s.ok()) s = fin;
@@ -310,7 +308,7 @@ bool Dataset::Delete() {
       blank[0] = '*';
       IndexUpdate iu(All(m.indexes), m.policy());
       s = iu.status();
-      if (s.ok()) s = m.dbf->WriteRecord(recno, blank);
+        if (s.ok()) s = m.dbf->WriteRecord(recno, blank);
       if (s.ok()) s = iu.Apply(recno, fresh, blank);
       Status fin = iu.Finish();
       if (s.ok()) s = fin;

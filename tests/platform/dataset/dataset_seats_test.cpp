@@ -1,10 +1,13 @@
 // Several seats (real processes) on one data directory.
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "dataset/reduse.h"
@@ -79,6 +82,23 @@ JTEST_SEAT(hold_open) {
   return WaitFor(args[0] + "/release") ? 0 : 3;
 }
 
+// flip DIR: rewrites fields far apart in the entry of 2026-12-11 (TRABAJO, ESTADO,
+// NUMERO) to agreeing values, over and over, until killed; DIR/started once it has.
+JTEST_SEAT(flip) {
+  xb::DataSource src;
+  xb::Dataset ds(&src);
+  if (!jtest::OpenDiary(&ds, args[0]) || !ds.Seek("20261211")) return 2;
+  for (int n = 0;; ++n) {
+    const std::string v(1, static_cast<char>('A' + n % 26));
+    ds.Edit();
+    ds.FieldPut("TRABAJO", xb::Value::Char(v + v));
+    ds.FieldPut("ESTADO", xb::Value::Char(v));
+    ds.FieldPut("NUMERO", xb::Value::Num(n % 26));
+    if (!ds.Update()) return 1;
+    if (n == 0) Touch(args[0] + "/started");
+  }
+}
+
 class Seats : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,6 +120,42 @@ TEST_F(Seats, TwoSeatsChangeDifferentFieldsOfOneRecord) {
   ASSERT_TRUE(ds.Seek("20261211"));
   EXPECT_EQ(jtest::Str(&ds, "PROTOCOLO"), "S");
   EXPECT_EQ(jtest::Str(&ds, "ESTADO"), "R");
+}
+
+// A record changes in one write: whether a seat dies in the middle of its update or
+// another seat reads it without a lock meanwhile, it is seen old or new, never mixed.
+TEST_F(Seats, KilledWriterNeverLeavesOrShowsAHalfChangedRecord) {
+  std::unique_ptr<xb::DbfTable> t;
+  ASSERT_TRUE(xb::DbfTable::Open(dir_.File("Jornel.dat"), xb::OpenMode::kShared, true, &t).ok());
+  const auto& f = t->fields();
+  auto field = [&](const std::string& rec, const char* name) {
+    const xb::FieldDef& d = f[static_cast<size_t>(t->FieldIndex(name))];
+    return rec.substr(d.offset, d.width);
+  };
+  auto whole = [&](const std::string& rec) {
+    const std::string e = field(rec, "ESTADO"), w = field(rec, "TRABAJO");
+    if (e == " ") return w == "  ";  // not yet written
+    const double n = xb::DecodeField(f[static_cast<size_t>(t->FieldIndex("NUMERO"))],
+                                     field(rec, "NUMERO")).num;
+    return w == e + e && static_cast<int>(n) == e[0] - 'A';
+  };
+  std::mt19937 rng(14);
+  std::string rec;
+  for (int round = 0; round < 30; ++round) {
+    xb::port::RemoveFile(dir_.File("started"));
+    pid_t seat = jtest::StartSeat("flip", {dir_.path()});
+    ASSERT_TRUE(WaitFor(dir_.File("started")));
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::microseconds(std::uniform_int_distribution<>(0, 20000)(rng));
+    while (std::chrono::steady_clock::now() < until) {
+      ASSERT_TRUE(t->ReadRecord(2, &rec).ok());
+      ASSERT_TRUE(whole(rec)) << "seen while written: " << rec;
+    }
+    kill(seat, SIGKILL);
+    EXPECT_EQ(jtest::WaitSeat(seat), -1);
+    ASSERT_TRUE(t->ReadRecord(2, &rec).ok());
+    ASSERT_TRUE(whole(rec)) << "left by a killed seat: " << rec;
+  }
 }
 
 TEST_F(Seats, FourSeatsAppendAThousandEach) {
