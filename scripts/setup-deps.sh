@@ -13,6 +13,11 @@ packages=(
 if [[ "${1:-}" == "--gui" ]]; then
   packages+=(xvfb xauth)
 fi
+# The fuzz targets (fuzz.sh) are built with clang and its libFuzzer runtime; the
+# tests and the program do not need them.
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
