@@ -277,6 +277,11 @@ Status CdxFile::BeginUpdate() {
       f.counter_ = c;
       f.DropCache();
     }
+  } else if ((f.counter_ & 1u) != 0) {
+    // Opened exclusively after a seat died in the middle of an update.
+    uint8_t b[4];
+    XB_RETURN_IF_ERROR(f.ReadBytes(cdx::kHeaderMarkOffset, 4, b));
+    died_on = cdx::GetU32(b);
   }
   // The counter turns odd only when the first change reaches the disk (MarkChanging),
   // so an update that changes nothing leaves every seat's cache valid.
@@ -320,9 +325,9 @@ void CdxFile::AttachTable(DbfTable* table) { impl_->table_ = table; }
 
 Status CdxFile::HealIfInterrupted() {
   CdxFileImpl& f = *impl_;
-  if (f.read_only_ || f.mode_ != OpenMode::kShared || f.writing_) return Status::Ok();
-  uint32_t c = 0;
-  XB_RETURN_IF_ERROR(f.ReadCounter(&c));
+  if (f.read_only_ || f.writing_) return Status::Ok();
+  uint32_t c = f.counter_;
+  if (f.mode_ == OpenMode::kShared) XB_RETURN_IF_ERROR(f.ReadCounter(&c));
   if ((c & 1u) == 0) return Status::Ok();
   Status s = BeginUpdate();
   if (s.IsLocked()) return Status::Ok();  // a live writer: it is not interrupted

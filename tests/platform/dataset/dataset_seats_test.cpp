@@ -200,14 +200,18 @@ TEST_F(Seats, UpdateInterruptedByADeadSeatIsMendedByTheNext) {
     const char* what;
     bool heal_by_write;  // mended by another seat's write rather than by opening
     bool stale;          // the check finds the entries stale before they are mended
+    bool exclusive = false;  // mended by a seat that opens the diary exclusively
   };
   for (const Case& c : {Case{"record", false, true}, Case{"record", true, true},
-                        Case{"append", false, true}, Case{"mark", true, false}}) {
-    SCOPED_TRACE(std::string(c.what) + (c.heal_by_write ? " mended by a write" : " mended at open"));
+                        Case{"append", false, true}, Case{"mark", true, false},
+                        Case{"record", false, true, true}}) {
+    SCOPED_TRACE(std::string(c.what) + (c.heal_by_write ? " mended by a write" : " mended at open") +
+                 (c.exclusive ? " (exclusive)" : ""));
     jtest::TempDir dir;
     jtest::MakeDiary(dir.path(), {{"20261210", "0900", "A1"}, {"20261211", "1000", "B2"}});
     xb::DataSource src;
     auto ds = std::make_unique<xb::Dataset>(&src);
+    if (c.exclusive) ds->mode = xb::OpenMode::kExclusive;
     if (c.heal_by_write) {
       ASSERT_TRUE(jtest::OpenDiary(ds.get(), dir.path()));
     }
