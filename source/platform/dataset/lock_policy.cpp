@@ -34,10 +34,10 @@ Status RetryWhileLocked(const LockPolicy& policy, const std::function<Status()>&
   const auto deadline = start + policy.interval * (policy.Tries() - 1);
   // Most locks are held for the few microseconds of one write: look again soon, then
   // less and less often, up to the poll interval.
-  Clock::duration pause = std::chrono::microseconds(50);
+  Clock::duration pause = std::min<Clock::duration>(std::chrono::microseconds(50), poll);
   while (s.IsLocked() && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::min(pause, poll));
-    pause *= 2;
+    std::this_thread::sleep_for(pause);
+    pause = std::min<Clock::duration>(pause * 2, poll);
     s = attempt();
   }
   if (WaitObserver()) WaitObserver()(Clock::now() - start, s.IsLocked());
