@@ -20,6 +20,9 @@ for option in "$@"; do
     # The Windows cross build and Wine to run it (windows-test.sh); wine64 runs
     # 64-bit programs where no 32-bit Wine is installed.
     --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+    # The fuzz targets (fuzz.sh) are built with clang and its libFuzzer runtime; the
+    # tests and the program do not need them.
+    --fuzz) packages+=(clang libclang-rt-dev) ;;
   esac
 done
 

@@ -131,6 +131,9 @@ std::string TDbt::Graba(const std::string& cKey, const std::string& cText) {
     cError = "Las notas están siendo grabadas por otro usuario.";
     return cKey;
   }
+  // A seat that died in the middle of a note left the entries of one piece stale: mend
+  // them before the numbers are looked at, or a new note could take a number in use.
+  for (const auto& index : ds->indexes()) index->HealIfInterrupted();
   const bool blank = cKey == kNoNote || cKey.size() != 4;
   if (cText.empty() || cText == std::string(1, kEndMark)) {
     if (!blank && !FreePieces(ds, cKey, 1)) {

@@ -173,6 +173,10 @@ bool Dataset::AddIndex(const std::string& file) {
   std::unique_ptr<CdxFile> cdx;
   status_ = CdxFile::Open(path, m.open_mode, read_only, &m.dbf->fields(), &cdx);
   if (!status_.ok()) return false;
+  cdx->AttachTable(m.dbf.get());
+  // A seat that died in the middle of an update left that record's entries stale:
+  // mended here when nobody is writing, else by the next seat that writes.
+  cdx->HealIfInterrupted();
   m.indexes.push_back(std::move(cdx));
   m.index_paths.push_back(path);
   if (m.order == nullptr && m.indexes.back()->tag_count() > 0) {

@@ -3,9 +3,11 @@
 // Update: the buffer was filled by Edit without any lock. On Update the record is
 // locked (retried by the lock policy), read again, and only the fields whose value
 // changed are written, so two seats that change different fields of one record both
-// keep their change. The update lock of every index file whose entries move is taken
-// before the first byte is written: if it cannot be had, nothing is written at all. A
-// change that moves no entry of a file leaves that file unlocked.
+// keep their change. They go to the file in one write (the span from the first to the
+// last changed byte), so the record is never seen, or left, half changed. The update
+// lock of every index file whose entries move is taken before the first byte is
+// written: if it cannot be had, nothing is written at all. A change that moves no
+// entry of a file leaves that file unlocked.
 //
 // AddNew + Update: with reuse on, the first record of the controlling order is taken
 // when it is a deleted one (a deleted record is blanked, so its keys sort first). It
@@ -44,6 +46,12 @@ class IndexUpdate {
   }
   ~IndexUpdate() { Finish(); }
   const Status& status() const { return status_; }
+  // Names the record about to be written, before its first byte: a seat that finds
+  // this update interrupted mends that record's entries.
+  Status Mark(uint32_t recno) {
+    for (size_t i = 0; i < held_; ++i) XB_RETURN_IF_ERROR(files_[i]->MarkRecord(recno));
+    return Status::Ok();
+  }
   Status Apply(uint32_t recno, const std::string& old_rec, const std::string& new_rec) {
     for (size_t i = 0; i < held_; ++i) {
       XB_RETURN_IF_ERROR(files_[i]->UpdateRecordKeys(recno, old_rec, new_rec));
@@ -181,6 +189,7 @@ bool Dataset::Update() {
               s = m.MergeBuffer(m.dbf->BlankRecord(), &rec);
               IndexUpdate iu(All(m.indexes), m.policy());
               if (s.ok()) s = iu.status();
+              if (s.ok()) s = iu.Mark(candidate);
               if (s.ok()) s = m.dbf->WriteRecord(candidate, rec);
               if (s.ok()) s = iu.Apply(candidate, fresh, rec);
               Status fin = iu.Finish();
@@ -211,8 +220,12 @@ bool Dataset::Update() {
         ReportDataEvent(EventFor(status_, DataEvent::kIndexLocked), table, status_);
         return false;
       }
+      // Appends by this system take the index update lock first, so nobody else adds a
+      // record until it is let go: the record to come is the one after the last.
+      s = m.dbf->RefreshCount();
+      if (s.ok()) s = iu.Mark(m.dbf->record_count() + 1);
       uint32_t recno = 0;
-      s = RetryWhileLocked(m.policy(), [&] { return m.dbf->Append(rec, &recno); });
+      if (s.ok()) s = RetryWhileLocked(m.policy(), [&] { return m.dbf->Append(rec, &recno); });
       if (!s.ok()) {
         status_ = s;
         ReportDataEvent(s.IsLocked() ? DataEvent::kAppendFailed : DataEvent::kWriteFailed, table, s);
@@ -263,13 +276,10 @@ bool Dataset::Update() {
     }
     IndexUpdate iu(moved, m.policy());
     s = iu.status();
-    const auto& fields = m.dbf->fields();
-    for (size_t i = 0; s.ok() && i < fields.size(); ++i) {
-      const FieldDef& f = fields[i];
-      if (rec.compare(f.offset, f.width, fresh, f.offset, f.width) != 0) {
-        s = m.dbf->WriteField(recno, static_cast<int>(i), rec.substr(f.offset, f.width));
-      }
-    }
+    if (s.ok()) s = iu.Mark(recno);
+    // The fields changed here merged into the record read under its lock, written at
+    // once: a seat that dies in between leaves the record old or new, never torn.
+    if (s.ok()) s = m.dbf->WriteChanges(recno, fresh, rec);
     if (s.ok()) s = iu.Apply(recno, fresh, rec);
     Status fin = iu.Finish();
     if (s.ok()) s = fin;
@@ -310,6 +320,7 @@ bool Dataset::Delete() {
       blank[0] = '*';
       IndexUpdate iu(All(m.indexes), m.policy());
       s = iu.status();
+      if (s.ok()) s = iu.Mark(recno);
       if (s.ok()) s = m.dbf->WriteRecord(recno, blank);
       if (s.ok()) s = iu.Apply(recno, fresh, blank);
       Status fin = iu.Finish();

@@ -12,18 +12,35 @@ int LockPolicy::Tries() const {
   return n < 1 ? 1 : static_cast<int>(n);
 }
 
-// Within each half-second try the lock is polled every few milliseconds: the locks of
-// other seats are held only while they write, and a seat that looked only twice a
-// second could miss every free moment while busy neighbours kept taking the lock.
+// Within each half-second try the lock is polled every few milliseconds (sooner at
+// first): the locks of other seats are held only while they write, and a seat that
+// looked only twice a second could miss every free moment while busy neighbours kept
+// taking the lock.
+namespace {
+LockWaitObserver& WaitObserver() {
+  static LockWaitObserver o;
+  return o;
+}
+}  // namespace
+
+void SetLockWaitObserver(LockWaitObserver observer) { WaitObserver() = std::move(observer); }
+
 Status RetryWhileLocked(const LockPolicy& policy, const std::function<Status()>& attempt) {
   using Clock = std::chrono::steady_clock;
-  const auto poll = std::min(policy.interval, std::chrono::milliseconds(10));
-  const auto deadline = Clock::now() + policy.interval * (policy.Tries() - 1);
   Status s = attempt();
+  if (!s.IsLocked()) return s;
+  const auto start = Clock::now();
+  const auto poll = std::min<Clock::duration>(policy.interval, std::chrono::milliseconds(10));
+  const auto deadline = start + policy.interval * (policy.Tries() - 1);
+  // Most locks are held for the few microseconds of one write: look again soon, then
+  // less and less often, up to the poll interval.
+  Clock::duration pause = std::min<Clock::duration>(std::chrono::microseconds(50), poll);
   while (s.IsLocked() && Clock::now() < deadline) {
-    std::this_thread::sleep_for(poll);
+    std::this_thread::sleep_for(pause);
+    pause = std::min<Clock::duration>(pause * 2, poll);
     s = attempt();
   }
+  if (WaitObserver()) WaitObserver()(Clock::now() - start, s.IsLocked());
   return s;
 }
 

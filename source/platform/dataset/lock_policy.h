@@ -25,6 +25,11 @@ struct LockPolicy {
 // policy are spent; returns the last result.
 Status RetryWhileLocked(const LockPolicy& policy, const std::function<Status()>& attempt);
 
+// Called after every lock that was not free at the first try, with how long the seat
+// waited for it and whether it gave up (tools that measure contention use it).
+using LockWaitObserver = std::function<void(std::chrono::nanoseconds waited, bool gave_up)>;
+void SetLockWaitObserver(LockWaitObserver observer);
+
 // What went wrong, for the reporter.
 enum class DataEvent {
   kRecordLocked,   // a record stayed locked by another user for the whole time-out

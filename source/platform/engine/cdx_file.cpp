@@ -2,6 +2,7 @@
 // update protocol's begin and end, and the thin public classes over the state.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/cdx_impl.h"
 #include "engine/lock_offsets.h"
@@ -50,6 +51,7 @@ Status CdxFileImpl::LoadStructure() {
   uint8_t header[cdx::kHeaderSize];
   ++io_reads_;
   XB_RETURN_IF_ERROR(ReadBytes(0, cdx::kHeaderSize, header));
+  std::memcpy(header_key_bytes_, header + cdx::kHeaderCounterOffset + 4, 4);
   cdx::IndexHeader h;
   std::string why;
   if (!cdx::ParseIndexHeader(header, &h, &why)) {
@@ -254,11 +256,19 @@ Status CdxFile::BeginUpdate() {
   CdxFileImpl& f = *impl_;
   if (f.read_only_) return Status::ReadOnly("index " + f.path_ + " is open read-only");
   if (f.writing_) return Status::InvalidArgument("index " + f.path_ + ": update already begun");
+  uint32_t died_on = 0;
   if (f.mode_ == OpenMode::kShared) {
     if (f.holding_read_lock_) f.EndRead();
     XB_RETURN_IF_ERROR(f.file_->TryLock(locks::kIndexUpdateLock, 1, port::LockKind::kExclusive));
     uint32_t c = 0;
     Status s = f.ReadCounter(&c);
+    if (s.ok() && (c & 1u) != 0) {
+      // Odd under our own lock: the writer that made it odd is gone (the system let go
+      // of its lock when it died) in the middle of its update.
+      uint8_t b[4];
+      s = f.ReadBytes(cdx::kHeaderMarkOffset, 4, b);
+      died_on = cdx::GetU32(b);
+    }
     if (!s.ok()) {
       f.file_->Unlock(locks::kIndexUpdateLock, 1);
       return s;
@@ -267,32 +277,117 @@ Status CdxFile::BeginUpdate() {
       f.counter_ = c;
       f.DropCache();
     }
+  } else if ((f.counter_ & 1u) != 0) {
+    // Opened exclusively after a seat died in the middle of an update.
+    uint8_t b[4];
+    XB_RETURN_IF_ERROR(f.ReadBytes(cdx::kHeaderMarkOffset, 4, b));
+    died_on = cdx::GetU32(b);
   }
   // The counter turns odd only when the first change reaches the disk (MarkChanging),
   // so an update that changes nothing leaves every seat's cache valid.
   f.writing_ = true;
   f.counter_odd_written_ = false;
   f.end_checked_ = false;
+  f.mark_ = 0;
+  if (died_on != 0 && f.table_ != nullptr) {
+    Status s = f.RepairRecord(died_on);
+    if (!s.ok()) {
+      f.staged_.clear();
+      f.writing_ = false;
+      f.DropCache();
+      f.file_->Unlock(locks::kIndexUpdateLock, 1);
+      return s;
+    }
+  }
   return Status::Ok();
+}
+
+Status CdxFile::MarkRecord(uint32_t recno) {
+  CdxFileImpl& f = *impl_;
+  XB_RETURN_IF_ERROR(f.CheckWritable("MarkRecord"));
+  if (f.mode_ != OpenMode::kShared || f.mark_ == recno) return Status::Ok();
+  f.mark_ = recno;
+  if (!f.counter_odd_written_) return f.MarkChanging();
+  return f.WriteCounterAndMark(f.counter_, recno);
 }
 
 Status CdxFile::EndUpdate() {
   CdxFileImpl& f = *impl_;
   if (!f.writing_) return Status::InvalidArgument("index " + f.path_ + ": no update begun");
-  Status s = f.FlushStaged();
-  if (s.ok() && f.counter_odd_written_) {
-    const uint32_t next = f.counter_ + 1;
-    uint8_t b[4];
-    cdx::PutU32BE(b, next);
-    s = f.file_->Write(cdx::kHeaderCounterOffset, b, 4);
-    if (s.ok()) f.counter_ = next;
-  }
-  f.staged_.clear();
-  f.counter_odd_written_ = false;
+  Status s = f.FinishWrite();
   f.writing_ = false;
   ++f.epoch_;
   if (f.mode_ == OpenMode::kShared) f.file_->Unlock(locks::kIndexUpdateLock, 1);
   return s;
+}
+
+void CdxFile::AttachTable(DbfTable* table) { impl_->table_ = table; }
+
+Status CdxFile::HealIfInterrupted() {
+  CdxFileImpl& f = *impl_;
+  if (f.read_only_ || f.writing_) return Status::Ok();
+  uint32_t c = f.counter_;
+  if (f.mode_ == OpenMode::kShared) XB_RETURN_IF_ERROR(f.ReadCounter(&c));
+  if ((c & 1u) == 0) return Status::Ok();
+  Status s = BeginUpdate();
+  if (s.IsLocked()) return Status::Ok();  // a live writer: it is not interrupted
+  XB_RETURN_IF_ERROR(s);
+  return EndUpdate();
+}
+
+uint64_t CdxFile::records_repaired() const { return impl_->repaired_; }
+
+Status CdxFileImpl::RepairRecord(uint32_t recno) {
+  // Marked with the same record: should this seat die too, the next one mends it.
+  mark_ = recno;
+  XB_RETURN_IF_ERROR(MarkChanging());
+  std::string rec;
+  Status read = table_->ReadRecord(recno, &rec);
+  if (!read.ok() && !read.IsNotFound()) return read;
+  const bool exists = read.ok();  // an append that died before counting its record: none
+  std::string want;
+  std::vector<std::string> found;
+  for (auto& tp : tags_) {
+    TagState& t = *tp;
+    if (!t.compiled) continue;
+    XB_RETURN_IF_ERROR(CheckTagWritable(t));
+    // A walk of the whole tag: the keys the record had before are not known.
+    found.clear();
+    Path path;
+    SeekTarget first;
+    first.kind = SeekTarget::kFirst;
+    XB_RETURN_IF_ERROR(Descend(t.tree, first, false, &path));
+    NodeRef leaf = path.leaf().node;
+    path.Clear();
+    int index = 0;
+    XB_RETURN_IF_ERROR(NormalizeForward(t.tree, &leaf, &index, {}, 0, false));
+    while (leaf) {
+      const int n = leaf->count();
+      for (; index < n; ++index) {
+        if (leaf->recnos[index] == recno) found.emplace_back(leaf->key(index));
+      }
+      const std::string last_key(leaf->key(n - 1));
+      const uint32_t last_recno = leaf->recnos[n - 1];
+      XB_RETURN_IF_ERROR(NormalizeForward(t.tree, &leaf, &index, last_key, last_recno, true));
+    }
+    const bool has = exists && ForAccepts(t, rec);
+    if (has) KeyInto(t, rec, &want);
+    bool kept = false;
+    for (const std::string& key : found) {
+      if (has && !kept && key == want) {
+        kept = true;
+        continue;
+      }
+      Status s = RemoveKey(t.tree, key, recno);
+      if (!s.ok() && !s.IsNotFound()) return s;
+    }
+    if (has && !kept) {
+      bool existed = false;
+      XB_RETURN_IF_ERROR(InsertKey(t.tree, want, recno, &existed));
+    }
+  }
+  ++repaired_;
+  return FinishWrite();
 }
 
 Status CdxFile::UpdateRecordKeys(uint32_t recno, std::string_view old_rec,

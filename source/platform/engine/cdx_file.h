@@ -152,8 +152,23 @@ class CdxFile {
 
   // Takes the index update lock (one try; Locked when another seat holds it) and
   // marks the counter odd. Every Insert/Remove happens between the two calls.
+  //
+  // Finding the counter odd under its own lock, BeginUpdate knows that a writer died
+  // in the middle of an update; when that writer had named its record (MarkRecord) and
+  // a table is attached, the record's entries in every tag are mended first (a walk of
+  // each tag), so an interrupted update leaves no stale entry behind.
   Status BeginUpdate();
   Status EndUpdate();
+  // Names the record whose entries this update changes, before the first byte of that
+  // record is written: the counter goes odd with the record number beside it.
+  Status MarkRecord(uint32_t recno);
+  // The table whose records the tags index, read to mend an interrupted update. It must
+  // outlive this file (or be attached again).
+  void AttachTable(DbfTable* table);
+  // Mends an update left interrupted by a seat that died, if there is one and nobody is
+  // writing now; otherwise does nothing.
+  Status HealIfInterrupted();
+  uint64_t records_repaired() const;  // records mended by this open
 
   // For one record, moves the entries of every tag from the old record's keys to the
   // new record's keys (old empty: a new record, only inserts). Tags whose key did not

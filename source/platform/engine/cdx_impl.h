@@ -179,6 +179,14 @@ class CdxFileImpl {
   Status StagePage(uint32_t offset, const uint8_t* page);
   Status FlushStaged();
   Status MarkChanging();
+  // Writes the counter (and the mark beside it) as it stands: odd while changing.
+  Status WriteCounterAndMark(uint32_t counter, uint32_t mark);
+  // Flushes the staged pages and makes the counter even again (the update lock stays).
+  Status FinishWrite();
+  // A writer died while changing the entries of record `recno` (its mark): takes that
+  // record's entries out of every tag, wherever they are, and puts in the ones its bytes
+  // now call for. Runs as an update of its own, marked like the one it mends.
+  Status RepairRecord(uint32_t recno);
   Status WriteSmall(uint32_t offset, const uint8_t* bytes, size_t n);
   // Reads bytes of one page as this seat sees them (staged pages included).
   Status ReadRaw(uint32_t offset, size_t n, uint8_t* buf);
@@ -227,6 +235,12 @@ class CdxFileImpl {
   bool writing_ = false;       // between BeginUpdate and EndUpdate
   bool holding_read_lock_ = false;
   bool counter_odd_written_ = false;
+  // The record whose entries this update changes (0: none named), written beside the
+  // odd counter so that whoever finds it left odd knows which record to mend.
+  uint32_t mark_ = 0;
+  uint8_t header_key_bytes_[4] = {};  // file header bytes 12-15, rewritten with the mark
+  DbfTable* table_ = nullptr;         // where records are read to mend their entries
+  uint64_t repaired_ = 0;
   bool end_checked_ = false;   // this update looked at the file's size (AllocatePage)
   static constexpr size_t kMaxStagedPages = 1024;
   StagedPages staged_;

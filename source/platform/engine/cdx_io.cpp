@@ -209,12 +209,32 @@ Status CdxFileImpl::MarkChanging() {
   // Odd while pages change. An odd value left by a writer that died moves on by two,
   // so that every cache built on it is dropped too.
   const uint32_t next = counter_ + ((counter_ & 1u) != 0 ? 2u : 1u);
-  uint8_t b[4];
-  cdx::PutU32BE(b, next);
-  XB_RETURN_IF_ERROR(file_->Write(cdx::kHeaderCounterOffset, b, 4));
+  XB_RETURN_IF_ERROR(WriteCounterAndMark(next, mark_));
   counter_ = next;
   counter_odd_written_ = true;
   return Status::Ok();
+}
+
+Status CdxFileImpl::WriteCounterAndMark(uint32_t counter, uint32_t mark) {
+  // One write from the counter to the mark: bytes 12-15 go back as they were.
+  uint8_t b[cdx::kHeaderMarkOffset + 4 - cdx::kHeaderCounterOffset];
+  cdx::PutU32BE(b, counter);
+  std::memcpy(b + 4, header_key_bytes_, 4);
+  cdx::PutU32(b + 8, mark);
+  return file_->Write(cdx::kHeaderCounterOffset, b, sizeof b);
+}
+
+Status CdxFileImpl::FinishWrite() {
+  Status s = FlushStaged();
+  if (s.ok() && counter_odd_written_) {
+    const uint32_t next = counter_ + 1;
+    s = WriteCounterAndMark(next, 0);
+    if (s.ok()) counter_ = next;
+  }
+  staged_.clear();
+  counter_odd_written_ = false;
+  mark_ = 0;
+  return s;
 }
 
 Status CdxFileImpl::WriteSmall(uint32_t offset, const uint8_t* bytes, size_t n) {

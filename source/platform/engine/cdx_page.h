@@ -77,6 +77,10 @@ constexpr uint8_t kOptFileHeader = 0xE0;
 
 constexpr uint32_t kHeaderFreeListOffset = 4;
 constexpr uint32_t kHeaderCounterOffset = 8;
+// Our own use of reserved bytes 16-19 of the file header (readers ignore them): while
+// the counter is odd, the record whose entries the writer is changing (u32 LE; 0 when
+// none was named). Zero again once the counter is even.
+constexpr uint32_t kHeaderMarkOffset = 16;
 
 constexpr uint8_t kPadChar = 0x20;
 constexpr uint8_t kPadBinary = 0x00;

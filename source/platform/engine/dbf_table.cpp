@@ -222,6 +222,23 @@ Status DbfTable::WriteField(uint32_t recno, int field, const std::string& bytes)
   return impl_->file->Write(impl_->RecordOffset(recno) + f.offset, bytes.data(), bytes.size());
 }
 
+Status DbfTable::WriteChanges(uint32_t recno, const std::string& old_rec,
+                              const std::string& new_rec) {
+  if (impl_->read_only) return Status::ReadOnly(path() + " is open read-only");
+  const size_t len = impl_->info.record_length;
+  if (old_rec.size() != len || new_rec.size() != len) {
+    return Status::InvalidArgument(path() + ": a record is " + std::to_string(len) + " bytes");
+  }
+  size_t first = 0;
+  while (first < len && old_rec[first] == new_rec[first]) ++first;
+  if (first == len) return Status::Ok();
+  size_t last = len - 1;
+  while (old_rec[last] == new_rec[last]) --last;
+  XB_RETURN_IF_ERROR(CheckRecno(this, recno));
+  return impl_->file->Write(impl_->RecordOffset(recno) + first, new_rec.data() + first,
+                            last - first + 1);
+}
+
 Status DbfTable::SetDeleted(uint32_t recno, bool deleted) {
   if (impl_->read_only) return Status::ReadOnly(path() + " is open read-only");
   XB_RETURN_IF_ERROR(CheckRecno(this, recno));

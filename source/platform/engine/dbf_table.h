@@ -74,6 +74,10 @@ class DbfTable {
   // shared mode (see LockRecord); the engine does not check.
   Status WriteRecord(uint32_t recno, const std::string& rec);
   Status WriteField(uint32_t recno, int field, const std::string& bytes);
+  // Turns record `old_rec` into `new_rec` with one write of the bytes from the first to
+  // the last that differ: a seat that dies leaves the record whole, old or new, and a
+  // seat reading it meanwhile never sees some fields changed and others not.
+  Status WriteChanges(uint32_t recno, const std::string& old_rec, const std::string& new_rec);
   Status SetDeleted(uint32_t recno, bool deleted);
 
   // Appends a record under the header lock (one try; callers retry on Locked):

@@ -1,10 +1,13 @@
 // Several seats (real processes) on one data directory.
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "dataset/reduse.h"
@@ -79,6 +82,57 @@ JTEST_SEAT(hold_open) {
   return WaitFor(args[0] + "/release") ? 0 : 3;
 }
 
+// flip DIR: rewrites fields far apart in the entry of 2026-12-11 (TRABAJO, ESTADO,
+// NUMERO) to agreeing values, over and over, until killed; DIR/started once it has.
+JTEST_SEAT(flip) {
+  xb::DataSource src;
+  xb::Dataset ds(&src);
+  if (!jtest::OpenDiary(&ds, args[0]) || !ds.Seek("20261211")) return 2;
+  for (int n = 0;; ++n) {
+    const std::string v(1, static_cast<char>('A' + n % 26));
+    ds.Edit();
+    ds.FieldPut("TRABAJO", xb::Value::Char(v + v));
+    ds.FieldPut("ESTADO", xb::Value::Char(v));
+    ds.FieldPut("NUMERO", xb::Value::Num(n % 26));
+    if (!ds.Update()) return 1;
+    if (n == 0) Touch(args[0] + "/started");
+  }
+}
+
+// die_mid_update DIR record|append|mark: starts an update of the diary through the
+// engine as a dataset would, names its record, and dies (as if killed) after writing
+// the record but before any entry moves (or, for "mark", before writing anything).
+JTEST_SEAT(die_mid_update) {
+  std::unique_ptr<xb::DbfTable> t;
+  std::unique_ptr<xb::CdxFile> cdx;
+  const std::string dir = args[0];
+  if (!xb::DbfTable::Open(dir + "/Jornel.dat", xb::OpenMode::kShared, false, &t).ok()) return 2;
+  if (!xb::CdxFile::Open(dir + "/Jornel.ind", xb::OpenMode::kShared, false, &t->fields(), &cdx)
+           .ok()) {
+    return 2;
+  }
+  if (!cdx->BeginUpdate().ok()) return 3;
+  const xb::FieldDef& fecha = t->fields()[0];
+  std::string date;
+  if (!xb::EncodeField(fecha, xb::Value::Date(xb::JdnFromYmd(2027, 1, 1)), &date).ok()) return 4;
+  std::string old_rec, rec;
+  if (args[1] == "append") {
+    uint32_t recno = 0;
+    rec = t->BlankRecord();
+    rec.replace(fecha.offset, fecha.width, date);
+    if (!cdx->MarkRecord(t->record_count() + 1).ok() || !t->Append(rec, &recno).ok()) return 5;
+  } else {
+    if (!t->LockRecord(2).ok() || !cdx->MarkRecord(2).ok()) return 5;
+    if (args[1] == "record") {
+      if (!t->ReadRecord(2, &old_rec).ok()) return 6;
+      rec = old_rec;
+      rec.replace(fecha.offset, fecha.width, date);
+      if (!t->WriteChanges(2, old_rec, rec).ok()) return 6;
+    }
+  }
+  _exit(0);
+}
+
 class Seats : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,6 +154,93 @@ TEST_F(Seats, TwoSeatsChangeDifferentFieldsOfOneRecord) {
   ASSERT_TRUE(ds.Seek("20261211"));
   EXPECT_EQ(jtest::Str(&ds, "PROTOCOLO"), "S");
   EXPECT_EQ(jtest::Str(&ds, "ESTADO"), "R");
+}
+
+// A record changes in one write: whether a seat dies in the middle of its update or
+// another seat reads it without a lock meanwhile, it is seen old or new, never mixed.
+TEST_F(Seats, KilledWriterNeverLeavesOrShowsAHalfChangedRecord) {
+  std::unique_ptr<xb::DbfTable> t;
+  ASSERT_TRUE(xb::DbfTable::Open(dir_.File("Jornel.dat"), xb::OpenMode::kShared, true, &t).ok());
+  const auto& f = t->fields();
+  auto field = [&](const std::string& rec, const char* name) {
+    const xb::FieldDef& d = f[static_cast<size_t>(t->FieldIndex(name))];
+    return rec.substr(d.offset, d.width);
+  };
+  auto whole = [&](const std::string& rec) {
+    const std::string e = field(rec, "ESTADO"), w = field(rec, "TRABAJO");
+    if (e == " ") return w == "  ";  // not yet written
+    const double n = xb::DecodeField(f[static_cast<size_t>(t->FieldIndex("NUMERO"))],
+                                     field(rec, "NUMERO")).num;
+    return w == e + e && static_cast<int>(n) == e[0] - 'A';
+  };
+  std::mt19937 rng(14);
+  std::string rec;
+  for (int round = 0; round < 30; ++round) {
+    xb::port::RemoveFile(dir_.File("started"));
+    pid_t seat = jtest::StartSeat("flip", {dir_.path()});
+    ASSERT_TRUE(WaitFor(dir_.File("started")));
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::microseconds(std::uniform_int_distribution<>(0, 20000)(rng));
+    while (std::chrono::steady_clock::now() < until) {
+      ASSERT_TRUE(t->ReadRecord(2, &rec).ok());
+      ASSERT_TRUE(whole(rec)) << "seen while written: " << rec;
+    }
+    kill(seat, SIGKILL);
+    EXPECT_EQ(jtest::WaitSeat(seat), -1);
+    ASSERT_TRUE(t->ReadRecord(2, &rec).ok());
+    ASSERT_TRUE(whole(rec)) << "left by a killed seat: " << rec;
+  }
+}
+
+// A seat that dies in the middle of an update leaves the counter odd with its record
+// beside it; the next seat that opens the diary, or writes to it, mends that record's
+// entries, and the index checks clean without a rebuild.
+TEST_F(Seats, UpdateInterruptedByADeadSeatIsMendedByTheNext) {
+  struct Case {
+    const char* what;
+    bool heal_by_write;  // mended by another seat's write rather than by opening
+    bool stale;          // the check finds the entries stale before they are mended
+    bool exclusive = false;  // mended by a seat that opens the diary exclusively
+  };
+  for (const Case& c : {Case{"record", false, true}, Case{"record", true, true},
+                        Case{"append", false, true}, Case{"mark", true, false},
+                        Case{"record", false, true, true}}) {
+    SCOPED_TRACE(std::string(c.what) + (c.heal_by_write ? " mended by a write" : " mended at open") +
+                 (c.exclusive ? " (exclusive)" : ""));
+    jtest::TempDir dir;
+    jtest::MakeDiary(dir.path(), {{"20261210", "0900", "A1"}, {"20261211", "1000", "B2"}});
+    xb::DataSource src;
+    auto ds = std::make_unique<xb::Dataset>(&src);
+    if (c.exclusive) ds->mode = xb::OpenMode::kExclusive;
+    if (c.heal_by_write) {
+      ASSERT_TRUE(jtest::OpenDiary(ds.get(), dir.path()));
+    }
+    ASSERT_EQ(jtest::WaitSeat(jtest::StartSeat("die_mid_update", {dir.path(), c.what})), 0);
+    {
+      std::unique_ptr<xb::DbfTable> t;
+      std::unique_ptr<xb::CdxFile> cdx;
+      ASSERT_TRUE(xb::DbfTable::Open(dir.File("Jornel.dat"), xb::OpenMode::kShared, true, &t).ok());
+      ASSERT_TRUE(xb::CdxFile::Open(dir.File("Jornel.ind"), xb::OpenMode::kShared, true,
+                                    &t->fields(), &cdx).ok());
+      std::vector<std::string> problems;
+      ASSERT_TRUE(xb::CheckIndex(t.get(), cdx.get(), &problems).ok());
+      EXPECT_EQ(!problems.empty(), c.stale);
+    }
+    if (c.heal_by_write) {
+      ASSERT_TRUE(ds->Seek("20261210"));
+      ds->Edit();
+      ds->FieldPut("HORA", xb::Value::Char("0800"));
+      ASSERT_TRUE(ds->Update());
+    } else {
+      ASSERT_TRUE(jtest::OpenDiary(ds.get(), dir.path()));
+    }
+    EXPECT_EQ(ds->indexes()[0]->records_repaired(), 1u);
+    std::vector<std::string> problems;
+    ASSERT_TRUE(xb::CheckIndex(ds->dbf(), ds->indexes()[0].get(), &problems).ok());
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(ds->Seek("20270101"), c.stale);
+    EXPECT_EQ(ds->indexes()[0]->change_counter() % 2, 0u);
+  }
 }
 
 TEST_F(Seats, FourSeatsAppendAThousandEach) {

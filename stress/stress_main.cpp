@@ -1,0 +1,233 @@
+// jornel-stress: seats as processes on one data folder, optionally one of them killed
+// again and again in the middle of its writes, then a check of the folder.
+//
+//   jornel-stress run DIR SECONDS JORNEL_DBF [--kill]
+//   jornel-stress seat DIR CODE FIRST_SERIAL SECONDS LOG STATS SEED   (started by run)
+//
+// Exit code 0 only when every seat saw what it wrote, nothing acknowledged was lost,
+// nothing unacknowledged appeared, the check of the tool is clean and no lock timed out.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "data/notes_key.h"
+#include "stress.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kSeats = 4;
+
+std::string self_path;
+
+pid_t Start(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {self_path};
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  std::vector<char*> a;
+  for (auto& s : argv) a.push_back(s.data());
+  a.push_back(nullptr);
+  execv(a[0], a.data());
+  _exit(127);
+}
+
+struct SeatStats {
+  double writes = 0, reads = 0, failures = 0, timeouts = 0, repaired = 0, seconds = 0;
+  std::vector<long long> waits;
+};
+
+bool ReadStats(const std::string& path, SeatStats* s) {
+  std::ifstream in(path);
+  std::string word;
+  while (in >> word) {
+    if (word == "waits") {
+      long long w;
+      while (in >> w) s->waits.push_back(w);
+      break;
+    }
+    double v = 0;
+    in >> v;
+    if (word == "writes") s->writes += v;
+    if (word == "reads") s->reads += v;
+    if (word == "failures") s->failures += v;
+    if (word == "timeouts") s->timeouts += v;
+    if (word == "repaired") s->repaired += v;
+    if (word == "seconds") s->seconds += v;
+  }
+  return static_cast<bool>(in.eof());
+}
+
+// The last line of a log is an intent: the seat died in the middle of a write.
+bool EndsInAnIntent(const std::string& path) {
+  std::ifstream in(path);
+  std::string line, last;
+  while (std::getline(in, line)) {
+    if (!line.empty()) last = line;
+  }
+  return !last.empty() && last[0] == 'I';
+}
+
+int Run(const std::string& dir, double seconds, const std::string& jornel_dbf, bool kill_mode) {
+  const std::string logs = dir + "/logs";
+  const std::string data = dir + "/data";
+  std::error_code ec;
+  if (std::filesystem::exists(dir, ec)) {
+    std::cerr << "jornel-stress: " << dir << " exists; give a folder that does not\n";
+    return 2;
+  }
+  std::filesystem::create_directories(logs, ec);
+  std::filesystem::create_directories(data, ec);
+  std::string error;
+  if (!stress::MakeFolder(data, &error)) {
+    std::cerr << "jornel-stress: cannot make the data folder: " << error << "\n";
+    return 1;
+  }
+  std::cout << kSeats << " seats, " << seconds << " s" << (kill_mode ? ", seat S4 killed again and again" : "")
+            << ", data in " << data << "\n";
+  std::mt19937 rng(static_cast<unsigned>(Clock::now().time_since_epoch().count()));
+  stress::CheckInput check{data, {}, jornel_dbf};
+  const std::string secs = std::to_string(seconds);
+  std::vector<pid_t> steady;
+  const int steady_seats = kill_mode ? kSeats - 1 : kSeats;
+  for (int k = 1; k <= steady_seats; ++k) {
+    const std::string code = "S" + std::to_string(k);
+    const std::string log = logs + "/" + code + ".log";
+    steady.push_back(Start({"seat", data, code, "1", secs, log, logs + "/" + code + ".stats",
+                            std::to_string(rng())}));
+    check.logs.push_back({code, log});
+  }
+
+  int kills = 0, mid_write = 0, lives = 0;
+  bool seats_ok = true;
+  std::vector<std::string> victim_stats;
+  if (kill_mode) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    // Each life of the victim has serials of its own; the last life ends by itself
+    // and so mends whatever the last kill left.
+    for (int life = 1;; ++life) {
+      const bool last = Clock::now() >= end;
+      const std::string log = logs + "/S4." + std::to_string(life) + ".log";
+      const std::string stats = logs + "/S4." + std::to_string(life) + ".stats";
+      pid_t pid = Start({"seat", data, "S4", std::to_string(life * 100000 + 1),
+                         last ? "1" : "3600", log, stats, std::to_string(rng())});
+      check.logs.push_back({"S4", log});
+      ++lives;
+      if (last) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) seats_ok = false;
+        victim_stats.push_back(stats);
+        break;
+      }
+      // Once it has begun writing (its log has a line), at a random moment.
+      const auto started = Clock::now();
+      struct stat st {};
+      while ((stat(log.c_str(), &st) != 0 || st.st_size == 0) &&
+             Clock::now() - started < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(
+          std::uniform_int_distribution<>(0, 40000)(rng)));
+      kill(pid, SIGKILL);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      if (WIFSIGNALED(status)) {
+        ++kills;
+        if (EndsInAnIntent(log)) ++mid_write;
+      } else {
+        seats_ok = false;  // it ended by itself: it found something wrong
+        std::cerr << "jornel-stress: seat S4 (life " << life << ") stopped before it was killed\n";
+      }
+    }
+  }
+  for (pid_t p : steady) {
+    int status = 0;
+    waitpid(p, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) seats_ok = false;
+  }
+
+  SeatStats all;
+  std::cout << "seat   writes   reads  failures  writes/s\n";
+  for (int k = 1; k <= steady_seats; ++k) {
+    SeatStats s;
+    const std::string code = "S" + std::to_string(k);
+    if (!ReadStats(logs + "/" + code + ".stats", &s)) {
+      std::cout << code << "  (no statistics: the seat failed)\n";
+      seats_ok = false;
+      continue;
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "%-4s %8.0f %7.0f %9.0f %9.0f\n", code.c_str(), s.writes,
+                  s.reads, s.failures, s.seconds > 0 ? s.writes / s.seconds : 0);
+    std::cout << line;
+    all.writes += s.writes;
+    all.timeouts += s.timeouts;
+    all.repaired += s.repaired;
+    all.waits.insert(all.waits.end(), s.waits.begin(), s.waits.end());
+  }
+  for (const std::string& path : victim_stats) {
+    SeatStats s;
+    if (ReadStats(path, &s)) {
+      all.timeouts += s.timeouts;
+      all.repaired += s.repaired;
+    }
+  }
+  std::sort(all.waits.begin(), all.waits.end());
+  if (all.waits.empty()) {
+    std::cout << "lock waits: none\n";
+  } else {
+    std::cout << "lock waits: " << all.waits.size() << ", median "
+              << all.waits[all.waits.size() / 2] / 1000.0 << " ms, worst "
+              << all.waits.back() / 1000.0 << " ms\n";
+  }
+  std::cout << "lock time-outs: " << all.timeouts << "\n";
+  if (kill_mode) {
+    std::cout << "kills: " << kills << " (" << mid_write << " in the middle of a write), lives of S4: "
+              << lives << "\nrecords mended by the seats (as counted by the steady ones and the last "
+                          "life): "
+              << all.repaired << "\n";
+  }
+  bool clean = stress::CheckFolder(check);
+  if (!seats_ok) std::cout << "a seat reported a fault (see above)\n";
+  clean = clean && seats_ok && all.timeouts == 0;
+  std::cout << (clean ? "PASS" : "FAIL") << "\n";
+  return clean ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  self_path = n > 0 ? std::string(buf, static_cast<size_t>(n)) : argv[0];
+  REGISTERDBTINDICE();
+  const std::vector<std::string> a(argv + 1, argv + argc);
+  if (a.size() == 8 && a[0] == "seat") {
+    stress::SeatOptions o;
+    o.dir = a[1];
+    o.code = a[2];
+    o.first_serial = static_cast<uint32_t>(std::stoul(a[3]));
+    o.seconds = std::stod(a[4]);
+    o.log_path = a[5];
+    o.stats_path = a[6];
+    o.seed = static_cast<unsigned>(std::stoul(a[7]));
+    return stress::RunSeat(o);
+  }
+  if ((a.size() == 4 || a.size() == 5) && a[0] == "run" && (a.size() == 4 || a[4] == "--kill")) {
+    return Run(a[1], std::stod(a[2]), a[3], a.size() == 5);
+  }
+  std::cerr << "usage: jornel-stress run DIR SECONDS JORNEL_DBF [--kill]\n";
+  return 2;
+}
