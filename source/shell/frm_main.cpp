@@ -13,6 +13,7 @@
 
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
+#include "diary/frm_notas.h"
 #include "diary/her_entradas_blanco.h"
 #include "lib/app_data.h"
 #include "lib/config.h"
@@ -157,6 +158,7 @@ void TFrmMain::WireJornel() {
   SetCommand(TCmd::kAlta, bPage([](TFrmJornel* o) { JORNELEDIT(o, false); }));
   SetCommand(TCmd::kCopiar, bPage([](TFrmJornel* o) { JORNELEDIT(o, false, true); }));
   SetCommand(TCmd::kBaja, bPage([](TFrmJornel* o) { o->MnuBaja(); }));
+  SetCommand(TCmd::kNotas, bPage([](TFrmJornel* o) { o->MnuNotas(); }));
   const std::pair<TCmd, const char*> aSituaciones[] = {
       {TCmd::kSituacionRealizada, "R"},
       {TCmd::kSituacionCancelada, "C"},
@@ -187,6 +189,7 @@ void TFrmMain::WireJornel() {
   SetCommand(TCmd::kReindexar, bPage([](TFrmJornel* o) { o->Reindexar(); }));
   SetCommand(TCmd::kEntradasBlanco,
              bPage([this](TFrmJornel* o) { MNUHERENTRADASENBLANCO(this, o); }));
+  SetCommand(TCmd::kTrabajosPendientes, [this] { NOTASCOMUNES(this); });
   SetCommand(TCmd::kAcercaDe, [this] { MNUVARACERCA(this); });
 }
 
