@@ -21,6 +21,7 @@
 #include "lib/images.h"
 #include "lib/qk_buscar_texto.h"
 #include "lib/qk_messages.h"
+#include "lib/qk_prn.h"
 #include "lib/show_hook.h"
 #include "port/path.h"
 #include "qt/layout_font.h"
@@ -258,7 +259,11 @@ void TFrmNotas::MnuGrabar() {
 }
 
 void TFrmNotas::MnuImprimir() {
-  // The print engine comes with the reports.
+  if (!MnuTestImprimir()) return;
+  // Straight to the printer; a cancel in the progress window ends it without a word.
+  TQkPrn oPrn;
+  oPrn.lPreview = false;
+  PRNBLOQUE([&] { NOTAIMPRIME(oPrn, windowTitle(), oNota->toPlainText()); });
 }
 
 void TFrmNotas::MnuSalir() { close(); }
@@ -353,6 +358,15 @@ int TFrmNotas::exec() {
 
 void TFrmNotas::SetShowHook(std::function<void(TFrmNotas*)> bHook) {
   TShowHook<TFrmNotas>::Set(std::move(bHook));
+}
+
+bool NOTAIMPRIME(TQkPrn& oPrn, const QString& cTitulo, const QString& cTexto) {
+  SETPRNDEF(oPrn);
+  oPrn.nMargen = 10;
+  oPrn.SetCols({170});
+  oPrn.AbrePrint(cTitulo);
+  oPrn.PrintNota(cTexto, 1, 170);
+  return oPrn.ClosePrint();
 }
 
 // ------------------------------------------------------------------ the common note

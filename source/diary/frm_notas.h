@@ -39,6 +39,7 @@ class QPlainTextEdit;
 class QStatusBar;
 class QToolBar;
 class QWidget;
+class TQkPrn;
 
 namespace xb {
 class Dataset;
@@ -125,6 +126,11 @@ class TFrmNotas : public QDialog {
   bool FormClose();
   void NotaContextMenu(const QPoint& oPos);
 };
+
+// Prints the text on the engine given (which the caller made, with its destination):
+// one column of 170 mm, 10 mm in, each line wrapped between words. The result of
+// ClosePrint; CancelPrint unwinds to the caller's PRNBLOQUE.
+bool NOTAIMPRIME(TQkPrn& oPrn, const QString& cTitulo, const QString& cTexto);
 
 // The text of an entry's note as the text box shows it, and as it is stored.
 QString NOTAAEDITOR(const std::string& cGuardado);

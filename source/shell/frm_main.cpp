@@ -21,6 +21,8 @@
 #include "lib/images.h"
 #include "lib/qk_messages.h"
 #include "qt/browse.h"
+#include "reports/frm_inf_general.h"
+#include "reports/frm_inf_pte.h"
 #include "qt/layout_font.h"
 #include "shell/commands.h"
 #include "shell/global_settings.h"
@@ -190,6 +192,8 @@ void TFrmMain::WireJornel() {
   SetCommand(TCmd::kEntradasBlanco,
              bPage([this](TFrmJornel* o) { MNUHERENTRADASENBLANCO(this, o); }));
   SetCommand(TCmd::kTrabajosPendientes, [this] { NOTASCOMUNES(this); });
+  SetCommand(TCmd::kInfPendientes, [this] { MNUINFPTE(this); });
+  SetCommand(TCmd::kInfGeneral, [this] { MNUINFGENERAL(this); });
   SetCommand(TCmd::kAcercaDe, [this] { MNUVARACERCA(this); });
 }
 

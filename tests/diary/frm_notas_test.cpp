@@ -31,7 +31,10 @@
 #include "diary_fixture.h"
 #include "engine/dbf_table.h"
 #include "lib/data_messages.h"
+#include "lib/prn_canvas.h"
 #include "lib/qk_buscar_texto.h"
+#include "lib/qk_prn.h"
+#include "screens.h"
 #include "qt/browse.h"
 #include "seat.h"
 
@@ -501,6 +504,64 @@ TEST(FrmNotas, TwoSeatsEditNotesOfDifferentEntriesAtOnce) {
   EXPECT_EQ(Nota(kLunes11), "nota del otro puesto");
   EXPECT_EQ(Nota(kSabado2), "nota de este puesto");
   EXPECT_NE(Clave(kLunes11), Clave(kSabado2));
+}
+
+// Printing a note: one column of 170 mm, 10 mm in; a line of 300 characters without
+// blanks on one row, clipped; a long line of words wrapped between words, every row
+// within the column.
+TEST(FrmNotas, PrintingANote) {
+  auto prn = std::make_unique<TQkPrn>(std::make_unique<TPrnCanvasLog>());
+  prn->lVentanas = false;
+  TQkPrn& o = *prn;
+  QString words;
+  for (int i = 0; i < 40; ++i) words += QStringLiteral("palabra%1 ").arg(i);
+  const QString text = QStringLiteral("corta\n") + QString(300, 'x') + "\n" + words.trimmed();
+  ASSERT_TRUE(PRNBLOQUE([&] { EXPECT_TRUE(NOTAIMPRIME(o, "Notas 02/03/24  10:00", text)); }));
+  QStringList rows;
+  for (const QString& l : static_cast<TPrnCanvasLog&>(o.Canvas()).aLog) {
+    if (l.startsWith("texto 250 ")) rows << l;
+  }
+  ASSERT_GE(rows.size(), 4);
+  EXPECT_TRUE(rows[0].endsWith(" 1700 40 izq recorta 'corta'")) << rows[0].toStdString();
+  EXPECT_TRUE(rows[1].endsWith("'" + QString(300, 'x') + "'")) << rows[1].toStdString();
+  QStringList joined;
+  for (int i = 2; i < rows.size(); ++i) {
+    const QString piece = rows[i].section('\'', 1, 1);
+    // 10 points: 20 tenths of a millimetre a character, 85 to the 170 mm.
+    EXPECT_LE(piece.size(), 85) << piece.toStdString();
+    EXPECT_FALSE(piece.startsWith(' ') || piece.endsWith(' '));
+    joined << piece;
+  }
+  EXPECT_EQ(joined.join(' '), words.trimmed());
+  EXPECT_TRUE(static_cast<TPrnCanvasLog&>(o.Canvas()).aLog.contains("doc Notas 02/03/24  10:00"));
+}
+
+// Pictures to look at: the editor with a note, its find dialog, and the note printed
+// to a PDF file.
+TEST(Screenshots, NotesEditor) {
+  JTEST_REQUIRE_SCREENS();
+  Diario d(QDate(2024, 3, 2));
+  auto p = d.Abre();
+  Ve(p.page, kSabado2);
+  EnNotas e([](TFrmNotas* f) {
+    f->oNota->insertPlainText(QString::fromUtf8(
+        "Llamar al ganadero el día antes.\nLlevar 40 esponjas y el protocolo firmado.\n"
+        "Acceso por el camino de la ermita: la cancela está cerrada con candado."));
+    f->MnuSelectAll();
+    QTest::qWait(200);
+    jtest::Shoot(f, "notas_editor.png");
+    f->MnuBuscar();
+    QTest::qWait(200);
+    jtest::Shoot(f, "notas_buscar.png");
+    f->oBuscarTexto->close();
+    auto prn = std::make_unique<TQkPrn>();
+    prn->lVentanas = false;
+    prn->cPdf = jtest::ScreenFile("nota.pdf");
+    PRNBLOQUE([&] { NOTAIMPRIME(*prn, f->windowTitle(), f->oNota->toPlainText()); });
+    f->oNota->document()->clearUndoRedoStacks();
+    f->close();
+  });
+  p->MnuNotas();
 }
 
 }  // namespace

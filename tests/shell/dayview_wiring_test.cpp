@@ -22,6 +22,8 @@
 #include "diary/her_entradas_blanco.h"
 #include "lib/date_input.h"
 #include "qt/browse.h"
+#include "reports/frm_inf_general.h"
+#include "reports/frm_inf_pte.h"
 #include "shell/demo/demo_maker.h"
 #include "shell/frm_main.h"
 #include "shell_test_util.h"
@@ -346,6 +348,30 @@ TEST(DayViewWiring, TheNotesEditorAndTheCommonNote) {
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(captions[i].startsWith(entry)) << captions[i].toStdString();
   EXPECT_EQ(captions[4], "Trabajos pendientes");
   EXPECT_EQ(captions[5], "Trabajos pendientes");
+  for (QWidget* owner : owners) EXPECT_EQ(owner, &w);
+}
+
+// The two reports open their dialogs from the "Informes" menu, over the main window.
+TEST(DayViewWiring, TheReportsFromTheirMenu) {
+  Demo demo;
+  TFrmMain w;
+  QStringList shown;
+  QList<QWidget*> owners;
+  TFrmInfPte::SetShowHook([&](TFrmInfPte* f) {
+    shown << f->windowTitle();
+    owners << f->parentWidget();
+    f->reject();
+  });
+  TFrmInfGeneral::SetShowHook([&](TFrmInfGeneral* f) {
+    shown << f->windowTitle();
+    owners << f->parentWidget();
+    f->reject();
+  });
+  MenuItem(w, "&Informes/&Eventos pendientes")->trigger();
+  MenuItem(w, "&Informes/&Informe general")->trigger();
+  TFrmInfPte::SetShowHook({});
+  TFrmInfGeneral::SetShowHook({});
+  EXPECT_EQ(shown, (QStringList{"Informe anotaciones pendientes", "Informe general"}));
   for (QWidget* owner : owners) EXPECT_EQ(owner, &w);
 }
 

@@ -240,7 +240,7 @@ const QStringList kMenusEnabled = Enabled({
     "&Ir a día", "&Editar", "&Alta", "&Copiar", "&Baja", "&Notas", "&Realizada", "&Cancelada", "&Traspasada", "&Pendiente", "&Leche",
     "&Carne", "&Protocolo", "&Esponjas", "&Datos", "&Confirmado", "&Pendiente",
     "&Filtrar realizado", "&Hoy", "&Semana", "&Próxima", "&Todo", "Trabajos &pendientes",
-    "&Regenerar indices",
+    "&Eventos pendientes", "&Informe general", "&Regenerar indices",
     "&Entradas en blanco", "&Acerca de...", "&Salir",
 });
 const QStringList kToolsEnabled = Enabled({
