@@ -231,6 +231,7 @@ void TFrmNotas::FormInitialize() {
 void TFrmNotas::SetTexto(const QString& cNuevo) {
   cTexto = cNuevo;
   oNota->setPlainText(cTexto);  // empties the undo history
+  oNota->moveCursor(QTextCursor::Start);
   NotaChange();
 }
 

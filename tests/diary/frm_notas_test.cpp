@@ -266,6 +266,7 @@ TEST(FrmNotas, FindAndReplace) {
   TFrmNotas f;
   f.show();
   f.SetTexto(QStringLiteral("oveja Oveja ovejas\nla oveja"));
+  f.oNota->moveCursor(QTextCursor::Start);
   f.MnuBuscar();
   auto* buscar = qobject_cast<TQkBuscarTexto*>(f.oBuscarTexto);
   ASSERT_NE(buscar, nullptr);
@@ -357,6 +358,25 @@ TEST(FrmNotas, AnEntrysNoteInTheStore) {
   EXPECT_TRUE(r.texts().isEmpty()) << r.texts().join('|').toStdString();
 }
 
+// "Guardar", more typing, then "&No" on closing: the text as it was at "Guardar" is
+// what the entry's note holds.
+TEST(FrmNotas, GuardarThenNoStoresTheKeptText) {
+  Diario d(QDate(2024, 3, 11));
+  auto p = d.Abre();
+  Ve(p.page, kLunes11);
+  Respuestas no(QStringLiteral("&No"));
+  EnNotas e([](TFrmNotas* f) {
+    Teclea(f, QStringLiteral("uno"));
+    f->MnuGrabar();
+    Teclea(f, QStringLiteral(" dos"));
+    f->MnuSalir();
+  });
+  p->MnuNotas();
+  EXPECT_EQ(no.texts().size(), 1);
+  EXPECT_EQ(Nota(kLunes11), "uno");
+  EXPECT_EQ(Piezas(Clave(kLunes11)).size(), 1u);
+}
+
 // The entry cannot be written (another seat holds its record past the time-out): the
 // note just stored is freed again, so no note is left that no entry points to.
 TEST(FrmNotas, ANoteWhoseEntryCannotBeWrittenIsFreedAgain) {
@@ -409,6 +429,7 @@ TEST(FrmNotas, DeletingAnEntryFreesItsNote) {
   xb::DataSource src;
   xb::Dataset ds(&src);
   ds.table = "Jornel.dat";
+  ds.on_open = [](xb::Dataset& t) { return t.AddIndex("Jornel.ind"); };
   ASSERT_TRUE(ds.Open());
   ds.GoTo(kLunes18);
   EXPECT_TRUE(BORRAJORNEL(&ds));
@@ -424,7 +445,6 @@ TEST(FrmNotas, DeletingAnEntryFreesItsNote) {
 // feed, then one byte 1A; read back without it; a missing file is an empty text.
 TEST(FrmNotas, TheCommonNote) {
   Diario d(QDate(2024, 3, 2), false, false);
-  Respuestas r;
   {
     EnNotas e([](TFrmNotas* f) {
       EXPECT_TRUE(f->oNota->toPlainText().isEmpty());
@@ -450,12 +470,13 @@ TEST(FrmNotas, TheCommonNote) {
   }
   QString shown;
   {
+    Respuestas r;
     EnNotas e([&](TFrmNotas* f) { shown = f->oNota->toPlainText(); });
     EXPECT_FALSE(NOTASCOMUNES(nullptr));
+    EXPECT_TRUE(r.texts().isEmpty());
   }
   EXPECT_EQ(shown, QStringLiteral("uno\ndos"));
   EXPECT_FALSE(fs::exists(d.File("TrabajosPendientes.Txt")));
-  EXPECT_TRUE(r.texts().isEmpty());
 }
 
 // Another seat: opens the day view in the folder given and writes the note of the

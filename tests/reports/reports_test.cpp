@@ -25,6 +25,7 @@
 #include "reports/frm_inf_pte.h"
 #include "qt/text_codec.h"
 #include "reports/inf_comun.h"
+#include "screens.h"
 
 namespace {
 
@@ -491,6 +492,56 @@ TEST(InfPdf, BothReportsReadBack) {
   }
   EXPECT_FALSE(general.contains(QString::fromUtf8("Revisión número")));
   SETINFDESTINO({});
+}
+
+// Pictures to look at: both dialogs, and both reports (a note running onto the next
+// page, the total of insemination mode) as PDF files.
+TEST(Screenshots, ReportsAndTheirDialogs) {
+  JTEST_REQUIRE_SCREENS();
+  Diario d(QDate(2024, 3, 6), true);
+  DaNota(kJueves7, 1, QString::fromUtf8("Llevar catéter y 40 esponjas.\nAvisar al ganadero la víspera."));
+  QStringList lines;
+  for (int i = 1; i <= 45; ++i) {
+    lines << QString::fromUtf8("Revisión %1: ovejas de la paridera de otoño, comprobar el lote y la "
+                               "identificación electrónica antes de la inseminación del día siguiente").arg(i);
+  }
+  DaNota(kFestivo8, 2, lines.join('\n'));
+  QString pdf;
+  TInfDestino dest;
+  dest.bCrea = [&pdf] {
+    auto prn = std::make_unique<TQkPrn>();
+    prn->lVentanas = false;
+    prn->cPdf = pdf;
+    return prn;
+  };
+  SETINFDESTINO(dest);
+  pdf = jtest::ScreenFile("informe_pendientes.pdf");
+  EXPECT_EQ(Pendientes(QDate(2024, 3, 31)).nResultado, TInfResultado::kImpreso);
+  pdf = jtest::ScreenFile("informe_general.pdf");
+  TInfGeneralFiltro f = Marzo();
+  f.lInsemina = true;
+  EXPECT_EQ(General(f).nResultado, TInfResultado::kImpreso);
+  pdf = jtest::ScreenFile("informe_general_tecnico.pdf");
+  f.cTecnico = "01";
+  EXPECT_EQ(General(f).nResultado, TInfResultado::kImpreso);
+  SETINFDESTINO({});
+
+  TFrmInfGeneral::SetShowHook([](TFrmInfGeneral* f) {
+    Activa(f);
+    Escribe(f->oTrabajo, "1");
+    QTest::keyClick(f->oTrabajo, Qt::Key_Tab);
+    jtest::Shoot(f, "informe_general_dialogo.png");
+    f->reject();
+  });
+  MNUINFGENERAL(nullptr);
+  TFrmInfGeneral::SetShowHook({});
+  TFrmInfPte::SetShowHook([](TFrmInfPte* f) {
+    Activa(f);
+    jtest::Shoot(f, "informe_pendientes_dialogo.png");
+    f->reject();
+  });
+  MNUINFPTE(nullptr);
+  TFrmInfPte::SetShowHook({});
 }
 
 }  // namespace
