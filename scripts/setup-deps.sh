@@ -8,7 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-liberation tango-icon-theme poppler-utils
+  fonts-liberation tango-icon-theme
+  poppler-utils
 )
 if [[ "${1:-}" == "--gui" ]]; then
   packages+=(xvfb xauth)

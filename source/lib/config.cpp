@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QMetaType>
 
+#include "lib/qk_prn.h"
 #include "qt/ini_file.h"
 
 #if defined(Q_OS_UNIX)
@@ -123,4 +124,10 @@ QString WNETGETUSER() {
     c = qEnvironmentVariable(cVar);
   }
   return c.left(255);
+}
+
+void SETPRNDEF(TQkPrn& oPrn) {
+  oPrn.cEmpresa = QStringLiteral("Velmo");
+  oPrn.lFecha = true;
+  oPrn.lHora = false;
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class TQkPrn;
+
 // The entry's text from ".\jornel.ini" in the working directory; empty when the file,
 // the section or the entry is missing. The file is read anew on every call, so an
 // edit made by hand is seen at once.
@@ -18,6 +20,9 @@ void SAVECNFPRG(const QString& cEntry, const QVariant& xValue,
 // True when the entry of section "General" begins with "1" ("1", "10"); "0", any other
 // text and a missing entry are off.
 bool CNFSWITCH(const QString& cEntry);
+
+// The print defaults of every report: company "Velmo", the date printed, the time not.
+void SETPRNDEF(TQkPrn& oPrn);
 
 // For searches by name: á é í ó ú ü become A E I O U U, ñ becomes Ñ, then the letters
 // a to z become capitals; every other character stays as it is.

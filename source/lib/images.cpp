@@ -80,6 +80,7 @@ const TImagen kImagenes[] = {
     {"Print", Fuente::kTema, "document-print", nullptr},
     {"Enviar", Fuente::kTema, "mail-forward", nullptr},
     {"XA_BMP_Printer", Fuente::kTema, "printer", nullptr},
+    {"Pdf", Fuente::kTema, "x-office-document", nullptr},
     // The program's icon and the about box.
     {"JORNEL", Fuente::kDibujo, nullptr, DibujaJornel},
     {"Acerca", Fuente::kTema, "dialog-information", nullptr},
