@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,31 @@ inline void Put(std::string* rec, const xb::FieldDef& f, const std::string& byte
   std::string padded = bytes;
   padded.resize(f.width, ' ');
   rec->replace(f.offset, f.width, padded);
+}
+
+// The fields of a diary entry of that day that every benchmark fills: a time from
+// 08:00 to 18:59, a farm, a job, a technician, a state and a quantity, at random.
+inline void PutEntry(std::mt19937& rng, int32_t day, const std::vector<xb::FieldDef>& f, std::string* rec) {
+  Put(rec, f[0], xb::Dtos(day));
+  char hora[8];
+  std::snprintf(hora, sizeof hora, "%02u%02u", static_cast<unsigned>(8 + rng() % 11),
+                static_cast<unsigned>(rng() % 60));
+  Put(rec, f[1], hora);
+  Put(rec, f[2], Code(rng()));
+  Put(rec, f[3], Code(rng() % 12));
+  Put(rec, f[4], Code(rng() % 30));
+  Put(rec, f[5], std::string(1, " RCT"[rng() % 4]));
+  char numero[8];
+  std::snprintf(numero, sizeof numero, "%4u", static_cast<unsigned>(rng() % 2000));
+  Put(rec, f[9], numero);
+}
+
+// A catalogue of codes and names: code i, and the prefix followed by it.
+inline Filler Named(const char* prefix) {
+  return [prefix](uint32_t i, const std::vector<xb::FieldDef>& f, std::string* rec) {
+    Put(rec, f[0], Code(i));
+    Put(rec, f[1], prefix + Code(i));
+  };
 }
 
 }  // namespace bench

@@ -66,19 +66,8 @@ xb::Status MakeData() {
   const int32_t first_day = xb::JdnFromYmd(1990, 1, 1);
   XB_RETURN_IF_ERROR(MakeTable(
       "JORNEL", ESTRUCTURA("JORNEL"), kEntries, [&](uint32_t i, const auto& f, std::string* rec) {
-        Put(rec, f[0], xb::Dtos(first_day + static_cast<int32_t>(i / kPerDay)));
-        char hora[8];
-        std::snprintf(hora, sizeof hora, "%02u%02u", static_cast<unsigned>(8 + rng() % 11),
-                      static_cast<unsigned>(rng() % 60));
-        Put(rec, f[1], hora);
-        Put(rec, f[2], Code(rng()));
-        Put(rec, f[3], Code(rng() % 12));
-        Put(rec, f[4], Code(rng() % 30));
-        Put(rec, f[5], std::string(1, " RCT"[rng() % 4]));
+        bench::PutEntry(rng, first_day + static_cast<int32_t>(i / kPerDay), f, rec);
         Put(rec, f[6], rng() % 2 ? "S" : " ");
-        char numero[8];
-        std::snprintf(numero, sizeof numero, "%4u", static_cast<unsigned>(rng() % 2000));
-        Put(rec, f[9], numero);
         Put(rec, f[10], rng() % 3 ? " " : "C");
       }));
   auto farm = [](bool retired) {
@@ -95,14 +84,8 @@ xb::Status MakeData() {
   XB_RETURN_IF_ERROR(MakeTable(
       "GANBAJA", {C("SIGLA", 2), C("GANADERO", 40), D("ALTA"), D("BAJA"), C("CONTROLADO", 2)}, 40,
       farm(true)));
-  auto named = [](const char* prefix) {
-    return [prefix](uint32_t i, const auto& f, std::string* rec) {
-      Put(rec, f[0], Code(i));
-      Put(rec, f[1], prefix + Code(i));
-    };
-  };
-  XB_RETURN_IF_ERROR(MakeTable("VET", {C("CODIGO", 2), C("NOMBRE", 35)}, 30, named("Tecnico ")));
-  XB_RETURN_IF_ERROR(MakeTable("TRABAJO", ESTRUCTURA("TRABAJO"), 12, named("Trabajo ")));
+  XB_RETURN_IF_ERROR(MakeTable("VET", {C("CODIGO", 2), C("NOMBRE", 35)}, 30, bench::Named("Tecnico ")));
+  XB_RETURN_IF_ERROR(MakeTable("TRABAJO", ESTRUCTURA("TRABAJO"), 12, bench::Named("Trabajo ")));
   XB_RETURN_IF_ERROR(MakeTable("EVENTO", ESTRUCTURA("EVENTO"), 10, [](uint32_t i, const auto& f, std::string* rec) {
     Put(rec, f[0], Code(120 + i));
     Put(rec, f[1], "Evento " + Code(120 + i));

@@ -51,18 +51,7 @@ xb::Status MakeData(const std::string& dir, uint32_t entries) {
   std::mt19937 rng(1);
   XB_RETURN_IF_ERROR(bench::MakeTable(
       "JORNEL", ESTRUCTURA("JORNEL"), entries, [&](uint32_t i, const auto& f, std::string* rec) {
-        Put(rec, f[0], xb::Dtos(kFirstDay + static_cast<int32_t>(i / kPerDay)));
-        char hora[8];
-        std::snprintf(hora, sizeof hora, "%02u%02u", static_cast<unsigned>(8 + rng() % 11),
-                      static_cast<unsigned>(rng() % 60));
-        Put(rec, f[1], hora);
-        Put(rec, f[2], Code(rng()));
-        Put(rec, f[3], Code(rng() % 12));
-        Put(rec, f[4], Code(rng() % 30));
-        Put(rec, f[5], std::string(1, " RCT"[rng() % 4]));
-        char numero[8];
-        std::snprintf(numero, sizeof numero, "%4u", static_cast<unsigned>(rng() % 2000));
-        Put(rec, f[9], numero);
+        bench::PutEntry(rng, kFirstDay + static_cast<int32_t>(i / kPerDay), f, rec);
       }));
   XB_RETURN_IF_ERROR(bench::MakeTable(
       "GANADERIA", {bench::C("SIGLA", 2), bench::C("GANADERO", 40), bench::D("ALTA"), bench::C("CONTROLADO", 2)},
@@ -71,14 +60,8 @@ xb::Status MakeData(const std::string& dir, uint32_t entries) {
         Put(rec, f[1], "Ganaderia " + Code(i));
         Put(rec, f[2], xb::Dtos(xb::JdnFromYmd(2000, 1, 1)));
       }));
-  auto named = [](const char* prefix) {
-    return [prefix](uint32_t i, const auto& f, std::string* rec) {
-      Put(rec, f[0], Code(i));
-      Put(rec, f[1], prefix + Code(i));
-    };
-  };
-  XB_RETURN_IF_ERROR(bench::MakeTable("VET", {bench::C("CODIGO", 2), bench::C("NOMBRE", 35)}, 30, named("Tecnico ")));
-  return bench::MakeTable("TRABAJO", ESTRUCTURA("TRABAJO"), 12, named("Trabajo "));
+  XB_RETURN_IF_ERROR(bench::MakeTable("VET", {bench::C("CODIGO", 2), bench::C("NOMBRE", 35)}, 30, bench::Named("Tecnico ")));
+  return bench::MakeTable("TRABAJO", ESTRUCTURA("TRABAJO"), 12, bench::Named("Trabajo "));
 }
 
 // Built in a child process, so that the peak memory is the report's.

@@ -276,20 +276,16 @@ void TFrmNotas::MnuDel() { oNota->textCursor().removeSelectedText(); }
 void TFrmNotas::MnuSelectAll() { oNota->selectAll(); }
 
 void TFrmNotas::MnuBuscar() {
-  if (!MnuTestBuscar()) return;
-  if (oBuscarTexto != nullptr) oBuscarTexto->close();
-  auto* oDlg = new TQkBuscarTexto(oNota, false, this);
-  oBuscarTexto = oDlg;
-  connect(oDlg, &QObject::destroyed, this, [this, oDlg] {
-    if (oBuscarTexto == oDlg) oBuscarTexto = nullptr;
-  });
-  oDlg->show();
+  if (MnuTestBuscar()) AbreBuscar(false);
 }
 
 void TFrmNotas::MnuReemplazar() {
-  if (!MnuTestReemplazar()) return;
+  if (MnuTestReemplazar()) AbreBuscar(true);
+}
+
+void TFrmNotas::AbreBuscar(bool lReemplazar) {
   if (oBuscarTexto != nullptr) oBuscarTexto->close();
-  auto* oDlg = new TQkBuscarTexto(oNota, true, this);
+  auto* oDlg = new TQkBuscarTexto(oNota, lReemplazar, this);
   oBuscarTexto = oDlg;
   connect(oDlg, &QObject::destroyed, this, [this, oDlg] {
     if (oBuscarTexto == oDlg) oBuscarTexto = nullptr;

@@ -125,6 +125,8 @@ class TFrmNotas : public QDialog {
   // The closing question; false keeps the window open.
   bool FormClose();
   void NotaContextMenu(const QPoint& oPos);
+  // The find (or replace) dialog beside the text, the one open before closed.
+  void AbreBuscar(bool lReemplazar);
 };
 
 // Prints the text on the engine given (which the caller made, with its destination):

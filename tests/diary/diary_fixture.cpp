@@ -185,6 +185,17 @@ uint32_t Registros(const std::string& table) {
   return l.ds.RecCount();
 }
 
+void DaNota(uint32_t recno, uint32_t number, const std::string& stored) {
+  auto dbt = TDbt::Abre("Notas.dat", "Notas.ind");
+  const std::string key = VALTOSTR(number);
+  ASSERT_EQ(dbt->Graba(key, stored), key);
+  Lector l("Jornel.dat");
+  l.ds.GoTo(recno);
+  l.ds.Edit();
+  l.ds.FieldPut("NOTAS", xb::Value::Char(key));
+  ASSERT_TRUE(l.ds.Update());
+}
+
 std::vector<uint32_t> Lista(TFrmJornel* page) {
   xb::Dataset* ds = page->oDbfJornel.get();
   const xb::Dataset::State st = ds->SaveState();

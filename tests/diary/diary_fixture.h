@@ -83,6 +83,10 @@ std::string Campo(const std::string& table, uint32_t recno, const std::string& f
 bool Borrado(const std::string& table, uint32_t recno);
 uint32_t Registros(const std::string& table);
 
+// Stores a note (bytes as the store keeps them) under note number `number` and points
+// the entry to it, as the notes editor leaves them.
+void DaNota(uint32_t recno, uint32_t number, const std::string& stored);
+
 // The records the page's list holds now, in order, without moving it.
 std::vector<uint32_t> Lista(TFrmJornel* page);
 // The record under the cursor, 0 past the end.

@@ -98,21 +98,6 @@ std::string Nota(uint32_t recno) {
   return dbt->Lee(Clave(recno));
 }
 
-// A note stored for an entry by hand (the fixture's entry 5 names note 1, which the
-// fixture's store does not hold).
-void DaNota(uint32_t recno, const std::string& key, const std::string& text) {
-  auto dbt = TDbt::Abre("Notas.dat", "Notas.ind");
-  ASSERT_EQ(dbt->Graba(key, text), key);
-  xb::DataSource src;
-  xb::Dataset ds(&src);
-  ds.table = "Jornel.dat";
-  ASSERT_TRUE(ds.Open());
-  ds.GoTo(recno);
-  ds.Edit();
-  ds.FieldPut("NOTAS", xb::Value::Char(key));
-  ASSERT_TRUE(ds.Update());
-}
-
 TEST(FrmNotas, WindowMenusToolbarAndCaption) {
   Diario d(QDate(2024, 3, 2));
   auto p = d.Abre();
@@ -306,8 +291,8 @@ TEST(FrmNotas, AnEntrysNoteInTheStore) {
   Diario d(QDate(2024, 3, 2));
   auto p = d.Abre();
   Ve(p.page, kSabado2);
-  // The fixture's entry 5 names note 1 without the store holding it.
-  DaNota(kJueves7, VALTOSTR(1), "nota de la entrada 5");
+  // The fixture's entry 5 names note 1 without the store holding it: now it does.
+  DaNota(kJueves7, 1, "nota de la entrada 5");
   Respuestas r;
 
   QString largo;
@@ -413,8 +398,8 @@ TEST(FrmNotas, ANoteWhoseEntryCannotBeWrittenIsFreedAgain) {
 TEST(FrmNotas, DeletingAnEntryFreesItsNote) {
   Diario d(QDate(2024, 3, 7));
   auto p = d.Abre();
-  DaNota(kJueves7, VALTOSTR(1), "nota que se va con la entrada");
-  DaNota(kLunes18, VALTOSTR(7), std::string(600, 'x'));
+  DaNota(kJueves7, 1, "nota que se va con la entrada");
+  DaNota(kLunes18, 7, std::string(600, 'x'));
   ASSERT_EQ(Piezas(VALTOSTR(7)).size(), 2u);
   Ve(p.page, kJueves7);
   p->oDbfJornel->Refresh();

@@ -16,6 +16,7 @@
 #include "data/notes_store.h"
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
+#include "diary/frm_notas.h"
 #include "diary_fixture.h"
 #include "edit_driver.h"
 #include "lib/qk_printer.h"
@@ -33,22 +34,8 @@ using namespace dtest;
 using rtest::Fila;
 using rtest::Pagina;
 
-// A note for an entry, stored and pointed to as the notes editor leaves them.
-void DaNota(uint32_t recno, uint32_t number, const QString& text) {
-  auto dbt = TDbt::Abre("Notas.dat", "Notas.ind");
-  const std::string key = VALTOSTR(number);
-  QString crlf = text;
-  crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-  ASSERT_EQ(dbt->Graba(key, xb::qt::ToAnsi(crlf)), key);
-  xb::DataSource src;
-  xb::Dataset ds(&src);
-  ds.table = "Jornel.dat";
-  ASSERT_TRUE(ds.Open());
-  ds.GoTo(recno);
-  ds.Edit();
-  ds.FieldPut("NOTAS", xb::Value::Char(key));
-  ASSERT_TRUE(ds.Update());
-}
+// A note for an entry with the editor's line breaks.
+void DaNota(uint32_t recno, uint32_t number, const QString& text) { dtest::DaNota(recno, number, NOTAAGUARDAR(text)); }
 
 // The rows after the column titles of a page (the titles row is the one that starts
 // with "Fecha").
@@ -434,6 +421,18 @@ TEST(InfDialogs, GeneralAndPendingFromTheirFields) {
 
 // ---------------------------------------------------------------- PDF files
 
+// The reports' documents go to the PDF file *pdf names when the engine is made.
+void AlPdf(const QString* pdf) {
+  TInfDestino dest;
+  dest.bCrea = [pdf] {
+    auto prn = std::make_unique<TQkPrn>();
+    prn->lVentanas = false;
+    prn->cPdf = *pdf;
+    return prn;
+  };
+  SETINFDESTINO(dest);
+}
+
 QString PdfTexto(const QString& file, int page = 0) {
   QProcess p;
   QStringList args{"-layout"};
@@ -459,14 +458,7 @@ TEST(InfPdf, BothReportsReadBack) {
   DaNota(kFestivo8, 2, lines.join('\n'));
   QTemporaryDir tmp;
   QString pdf;
-  TInfDestino dest;
-  dest.bCrea = [&pdf] {
-    auto prn = std::make_unique<TQkPrn>();
-    prn->lVentanas = false;
-    prn->cPdf = pdf;
-    return prn;
-  };
-  SETINFDESTINO(dest);
+  AlPdf(&pdf);
   pdf = tmp.filePath("pendientes.pdf");
   const TInfSalida s = Pendientes(QDate(2024, 3, 12));
   ASSERT_EQ(s.nResultado, TInfResultado::kImpreso) << s.cMensaje.toStdString();
@@ -507,14 +499,7 @@ TEST(Screenshots, ReportsAndTheirDialogs) {
   }
   DaNota(kFestivo8, 2, lines.join('\n'));
   QString pdf;
-  TInfDestino dest;
-  dest.bCrea = [&pdf] {
-    auto prn = std::make_unique<TQkPrn>();
-    prn->lVentanas = false;
-    prn->cPdf = pdf;
-    return prn;
-  };
-  SETINFDESTINO(dest);
+  AlPdf(&pdf);
   pdf = jtest::ScreenFile("informe_pendientes.pdf");
   EXPECT_EQ(Pendientes(QDate(2024, 3, 31)).nResultado, TInfResultado::kImpreso);
   pdf = jtest::ScreenFile("informe_general.pdf");
