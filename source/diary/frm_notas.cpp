@@ -224,6 +224,8 @@ void TFrmNotas::CreaToolBar() {
 }
 
 void TFrmNotas::FormInitialize() {
+  // The margins set while building are no change of the user's.
+  oNota->document()->clearUndoRedoStacks();
   NotaChange();
   oNota->setFocus();
 }
@@ -285,12 +287,8 @@ void TFrmNotas::MnuReemplazar() {
 
 void TFrmNotas::AbreBuscar(bool lReemplazar) {
   if (oBuscarTexto != nullptr) oBuscarTexto->close();
-  auto* oDlg = new TQkBuscarTexto(oNota, lReemplazar, this);
-  oBuscarTexto = oDlg;
-  connect(oDlg, &QObject::destroyed, this, [this, oDlg] {
-    if (oBuscarTexto == oDlg) oBuscarTexto = nullptr;
-  });
-  oDlg->show();
+  oBuscarTexto = new TQkBuscarTexto(oNota, lReemplazar, this);
+  oBuscarTexto->show();
 }
 
 // ------------------------------------------------------------------ enabling tests

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -102,7 +103,7 @@ class TFrmNotas : public QDialog {
   void NotaChange();
 
   // The find or replace dialog last opened (tests answer it).
-  QDialog* oBuscarTexto = nullptr;
+  QPointer<QDialog> oBuscarTexto;
 
   int exec() override;
 

@@ -11,7 +11,7 @@
 // Exit status: 0 written; 1 "No existen datos con las condiciones indicadas" (no file
 // is written); 2 a wrong option; 3 the diary or the file could not be opened or written.
 // Without --insemina the totals follow "Inseminacion" of the directory's jornel.ini.
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdio>
 #include <map>
@@ -78,7 +78,7 @@ int Resultado(const TInfSalida& s, const QString& cPdf) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   const QStringList aArgs = app.arguments().mid(1);
   if (aArgs.isEmpty()) return Uso(QStringLiteral("Falta el informe: pendientes o general"));
   const QString cInforme = aArgs.first();

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
@@ -26,6 +28,10 @@ Salida Ejecuta(const std::string& dir, const QStringList& args) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  // Qt's own warning about a missing runtime folder would come first on standard error.
+  static QTemporaryDir runtime;
+  QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  env.insert("XDG_RUNTIME_DIR", runtime.path());
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(JORNEL_REPORT_EXE), args);
   Salida s;
@@ -82,7 +88,7 @@ TEST(JornelReport, BothReportsToPdf) {
   ASSERT_EQ(s.status, 0) << s.err.toStdString();
   const QString gen = Texto(QString::fromStdString(d.File("general.pdf")));
   EXPECT_TRUE(gen.contains("Trabajos desde el día: 01/03/24 hasta el día: 18/03/24")) << gen.toStdString();
-  EXPECT_TRUE(gen.contains("Con trabajo 01  Inseminación")) << gen.toStdString();
+  EXPECT_TRUE(gen.contains(QRegularExpression("Con trabajo 01 +Inseminación"))) << gen.toStdString();
   EXPECT_TRUE(gen.contains("Total")) << gen.toStdString();
   EXPECT_TRUE(gen.contains("1.244")) << gen.toStdString();
   EXPECT_FALSE(gen.contains("Ecografías")) << gen.toStdString();
