@@ -1,5 +1,5 @@
 // The column printer and its preview: recording a report of 10,000 rows (about 250
-// pages: date, time, farm, technician, quantity, a note under one entry in seven) on
+// pages: date, time, farm, technician, quantity, a note of two rows under one entry in four) on
 // the picture canvas with the real fonts, as the general report of a busy month does;
 // then turning pages and stepping the zoom in the preview, each step painted.
 // Counters: pages recorded, the bytes their recording holds (kB), peak memory (kB).
@@ -16,6 +16,7 @@
 #include "lib/config.h"
 #include "lib/frm_preview.h"
 #include "lib/qk_prn.h"
+#include "lib/show_hook.h"
 
 namespace {
 
@@ -27,9 +28,12 @@ void PeakMemory(benchmark::State& state) {
   state.counters["peak_kB"] = static_cast<double>(ru.ru_maxrss);
 }
 
-std::unique_ptr<TPrnDocumento> Report() {
+// With windows: the progress window is on screen and the events are let through
+// while the rows are printed, as in the program, up to the preview showing its first
+// page (it is closed at once; its pages go with it).
+std::unique_ptr<TPrnDocumento> Report(bool windows = false) {
   TQkPrn prn(std::make_unique<TPrnCanvasPicture>(TPrnCanvasLog::DefaultLayout()));
-  prn.lVentanas = false;
+  prn.lVentanas = windows;
   SETPRNDEF(prn);
   prn.SetCols({18, 11, 70, 45, 15});
   prn.AbrePrint("Informe general", {"Desde el 01/12/26 hasta el 31/12/26", "Con trabajo 05  Esquileo"},
@@ -50,21 +54,29 @@ std::unique_ptr<TPrnDocumento> Report() {
     prn.Right();
     prn.ColPrint(NTRIM(i * 3.0));
     prn.Left();
-    if (i % 7 == 3) prn.PrintNota("Llevar las esponjas; avisar al ganadero un día antes.", 3, 70);
+    if (i % 4 == 1) prn.PrintNota("Llevar las esponjas; avisar al ganadero un día antes.", 3, 70);
   }
   prn.ColRaya();
   prn.ClosePrint();
+  if (!prn.Documento()) return nullptr;
   return std::make_unique<TPrnDocumento>(*prn.Documento());
 }
 
 void BM_RecordReport(benchmark::State& state) {
   std::unique_ptr<TPrnDocumento> doc;
+  TShowHook<TFrmPreview>::Set([](TFrmPreview* preview) {
+    QApplication::processEvents();  // its first page painted
+    preview->close();
+  });
   for (auto _ : state) {
     doc.reset();
-    doc = Report();
+    doc = Report(state.range(0) != 0);
   }
-  state.counters["pages"] = doc->Paginas();
-  state.counters["pages_kB"] = static_cast<double>(doc->Memoria()) / 1024;
+  TShowHook<TFrmPreview>::Set({});
+  if (doc) {
+    state.counters["pages"] = doc->Paginas();
+    state.counters["pages_kB"] = static_cast<double>(doc->Memoria()) / 1024;
+  }
   PeakMemory(state);
 }
 
@@ -110,7 +122,7 @@ void BM_PreviewZoomStep(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RecordReport)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordReport)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewPageTurn)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewZoomStep)->Unit(benchmark::kMillisecond);
 

@@ -9,7 +9,7 @@ packages=(
   libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation tango-icon-theme
-  poppler-utils
+  poppler-utils qt6-translations-l10n
 )
 if [[ "${1:-}" == "--gui" ]]; then
   packages+=(xvfb xauth)

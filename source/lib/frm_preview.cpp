@@ -6,18 +6,22 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -28,6 +32,7 @@
 #include "lib/qk_messages.h"
 #include "lib/qk_printer.h"
 #include "lib/show_hook.h"
+#include "qt/layout_font.h"
 
 namespace {
 
@@ -36,6 +41,21 @@ const char* const kZoomItems[] = {"500", "200", "150", "100", "50", "25", "10",
 constexpr int kItemsZoom = 7;
 constexpr int kItemAncho = 8, kItemLargo = 9, kItemToda = 10;
 constexpr int kBordeVista = 10;  // pixels of grey around the page
+
+// Qt's own printer and file dialogs speak Spanish, as the rest of the program does,
+// when the system has Qt's translations (Debian qt6-translations-l10n).
+void QtEnEspanol() {
+  static const bool lHecho = [] {
+    auto* oTraductor = new QTranslator(QCoreApplication::instance());
+    if (oTraductor->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
+                         QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      QCoreApplication::installTranslator(oTraductor);
+    }
+    return true;
+  }();
+  Q_UNUSED(lHecho);
+}
 
 // Ends the busy cursor however printing ends.
 struct TOcupado {
@@ -322,6 +342,7 @@ void XPreviewControl::Print(std::optional<int> nEleccion) {
     if (!oRango) return;
     std::tie(nDesde, nHasta) = *oRango;
   } else if (nEleccion) {
+    QtEnEspanol();
     TFrmPrintDialog oDialogo(&oPrinter, this);
     oDialogo.setOption(QAbstractPrintDialog::PrintSelection, false);
     oDialogo.setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -354,6 +375,7 @@ void XPreviewControl::GuardaPdf() {
   QString cPropuesto = oDoc_.cTitulo.trimmed();
   cPropuesto.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
   if (cPropuesto.isEmpty()) cPropuesto = QStringLiteral("Documento");
+  QtEnEspanol();
   TFrmGuardaPdf oDialogo(cPropuesto + QStringLiteral(".pdf"), this);
   if (oDialogo.exec() != QDialog::Accepted || oDialogo.selectedFiles().isEmpty()) return;
   QString cFichero = oDialogo.selectedFiles().constFirst();
@@ -406,6 +428,10 @@ TFrmPreview::TFrmPreview(const TPrnDocumento& oDoc, QWidget* oParent) : QDialog(
 }
 
 int TFrmPreview::exec() {
+  // Without a window manager nothing maximises a window: it takes the screen itself.
+  if (QScreen* oPantalla = QGuiApplication::primaryScreen()) {
+    setGeometry(oPantalla->availableGeometry());
+  }
   setWindowState(windowState() | Qt::WindowMaximized);
   TShowHook<TFrmPreview>::Arm(this);
   return QDialog::exec();
@@ -413,6 +439,7 @@ int TFrmPreview::exec() {
 
 TFrmLeeRango::TFrmLeeRango(int nPaginas, QWidget* oParent) : QDialog(oParent) {
   setWindowTitle(QGuiApplication::applicationDisplayName());
+  setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 8));
   setFixedSize(270, 110);
   const auto Campo = [this, nPaginas](const char* cEtiqueta, int y, int nValor) {
     auto* oEtiqueta = new QLabel(QString::fromUtf8(cEtiqueta), this);

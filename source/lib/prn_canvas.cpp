@@ -69,12 +69,19 @@ void PRNPINTAPAGINA(QPainter& oPainter, const TPrnDocumento& oDoc, int nPagina,
   const double nDpi = oPainter.device() ? oPainter.device()->logicalDpiY() : 96;
   std::vector<QFont> aFonts;
   aFonts.reserve(oDoc.aFonts.size());
-  for (const TPrnFont& oFont : oDoc.aFonts) aFonts.push_back(QtFont(oFont, nDpi));
+  // Text is set on a grid ten times finer than the page's (0.01 mm), where the
+  // rounding of glyph advances to whole units is as small as when it was measured.
+  for (const TPrnFont& oFont : oDoc.aFonts) aFonts.push_back(QtFont(oFont, nDpi / 10));
 
   oPainter.save();
   oPainter.translate(oDestino.topLeft());
   oPainter.scale(oDestino.width() / oDoc.oPapel.width(), oDestino.height() / oDoc.oPapel.height());
   oPainter.translate(oDoc.oOrigen);
+  const QTransform oPagina = oPainter.worldTransform();
+  const QTransform oTexto = QTransform(oPagina).scale(0.1, 0.1);
+  const auto Fino = [](const QRectF& o) {
+    return QRectF(o.x() * 10, o.y() * 10, o.width() * 10, o.height() * 10);
+  };
   int nFont = -1;
   for (const TPrnOp& oOp : oPag.aOps) {
     switch (oOp.nTipo) {
@@ -83,16 +90,19 @@ void PRNPINTAPAGINA(QPainter& oPainter, const TPrnDocumento& oDoc, int nPagina,
           nFont = oOp.nRef;
           oPainter.setFont(aFonts[static_cast<size_t>(nFont)]);
         }
+        oPainter.setWorldTransform(oTexto);
         oPainter.setPen(QColor::fromRgba(oOp.nColor));
         const int nFlags = QtAlin(oOp.nAlin) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+        const QRectF oCaja = Fino(oOp.oCaja);
         if (oOp.lRecorta) {
           oPainter.save();
-          oPainter.setClipRect(oOp.oCaja, Qt::IntersectClip);
-          oPainter.drawText(oOp.oCaja, nFlags, oOp.cTexto);
+          oPainter.setClipRect(oCaja, Qt::IntersectClip);
+          oPainter.drawText(oCaja, nFlags, oOp.cTexto);
           oPainter.restore();
         } else {
-          oPainter.drawText(oOp.oCaja, nFlags, oOp.cTexto);
+          oPainter.drawText(oCaja, nFlags, oOp.cTexto);
         }
+        oPainter.setWorldTransform(oPagina);
         break;
       }
       case TPrnOp::kLinea:
@@ -244,12 +254,15 @@ std::unique_ptr<TPrnDocumento> TPrnCanvas::TomaDocumento() {
 // ---------------------------------------------------------------------------------
 
 struct TPrnCanvasPicture::TMedidas {
-  // One dot of this image is 0.1 mm: fonts measured on it give tenths of a millimetre.
+  // One dot of this image is 0.01 mm: fonts measured on it give hundredths of a
+  // millimetre. The font engine rounds the advance of every glyph to whole dots; on
+  // this fine grid that error stays far below what any printer or screen shows.
+  static constexpr double kPuntosPorDecima = 10;
   QImage oRejilla;
   std::unique_ptr<QFontMetricsF> oMetricas;
   TMedidas() : oRejilla(1, 1, QImage::Format_RGB32) {
-    oRejilla.setDotsPerMeterX(10000);
-    oRejilla.setDotsPerMeterY(10000);
+    oRejilla.setDotsPerMeterX(100000);
+    oRejilla.setDotsPerMeterY(100000);
   }
   void Mide(const TPrnFont& oFont) {
     oMetricas = std::make_unique<QFontMetricsF>(QtFont(oFont, 254), &oRejilla);
@@ -269,10 +282,12 @@ void TPrnCanvasPicture::SetFont(const TPrnFont& oFont) {
   if (lCambia) oMedidas_->Mide(oFont);
 }
 
-double TPrnCanvasPicture::AltoTexto() const { return oMedidas_->oMetricas->height(); }
+double TPrnCanvasPicture::AltoTexto() const {
+  return oMedidas_->oMetricas->height() / TMedidas::kPuntosPorDecima;
+}
 
 double TPrnCanvasPicture::AnchoTexto(const QString& cTexto) const {
-  return oMedidas_->oMetricas->horizontalAdvance(cTexto);
+  return oMedidas_->oMetricas->horizontalAdvance(cTexto) / TMedidas::kPuntosPorDecima;
 }
 
 // ---------------------------------------------------------------------------------
@@ -349,6 +364,7 @@ void TPrnCanvasLog::Rectangulo(const QRectF& oCaja, const QColor& oRelleno) {
 }
 
 void TPrnCanvasLog::Imagen(const QRectF& oCaja, const QImage& oImagen) {
+  if (oImagen.isNull()) return;  // nothing is drawn
   TPrnCanvas::Imagen(oCaja, oImagen);
   aLog << QStringLiteral("imagen %1 %2 %3 %4")
               .arg(N(oCaja.x()), N(oCaja.y()), N(oCaja.width()), N(oCaja.height()));

@@ -127,14 +127,21 @@ void TQkPrn::CierraProgreso() {
 
 void TQkPrn::Eventos() {
   if (!lVentanas) return;
-  QCoreApplication::processEvents();
+  // Asking the window system for events costs more than printing a row; a few times
+  // in a tenth of a second is enough for the window to repaint and for Cancelar.
+  if (!oReloj_.isValid() || oReloj_.elapsed() >= 20) {
+    QCoreApplication::processEvents();
+    oReloj_.start();
+  }
   if (!oFormImprimiendo.isNull() && oFormImprimiendo->lCancelar) CancelPrint();
 }
 
 // ---------------------------------------------------------------------------------
 // Rows and pages
 
-void TQkPrn::ColLinea() {
+// Steps shared by ColLinea and PrintLinea: the chance to cancel, the page break when
+// the top of the new row would pass nMaxAlto, and the advance to the new row.
+void TQkPrn::EmpiezaFila() {
   Eventos();
   // Inside the heading no page is broken: a sub-heading taller than the sheet would
   // otherwise start page after page without end.
@@ -143,17 +150,16 @@ void TQkPrn::ColLinea() {
     PrintCab();
   }
   nRow += AltoFila() * nInterlineado;
+}
+
+void TQkPrn::ColLinea() {
+  EmpiezaFila();
   nCol = 1;
   if (lRecuadro) ColRecuadro();
 }
 
 void TQkPrn::PrintLinea(const QString& cTexto) {
-  Eventos();
-  if (nRow == 0 || (nRow + AltoFila() > nMaxAlto && !lEnCab_)) {
-    if (nRow > 0) oCanvas_->EndPage();
-    PrintCab();
-  }
-  nRow += AltoFila() * nInterlineado;
+  EmpiezaFila();
   const double x = (nMargen + nMargenIzq) * 10;
   oCanvas_->Texto(QRectF(x, nRow, oCanvas_->AnchoTexto(cTexto), nAltoLinea), cTexto,
                   TPrnAlin::kIzq, false);
@@ -386,25 +392,19 @@ void TQkPrn::PrintNota(const QString& cTexto, int nColumna, double nAncho) {
 // ---------------------------------------------------------------------------------
 // Style and measurement
 
-bool TQkPrn::Bold(std::optional<bool> lNuevo) {
+bool TQkPrn::Estilo(bool TPrnFont::*lAtributo, std::optional<bool> lNuevo) {
   TPrnFont oFont = oCanvas_->Font();
-  const bool lAntes = oFont.lBold;
+  const bool lAntes = oFont.*lAtributo;
   if (lNuevo) {
-    oFont.lBold = *lNuevo;
+    oFont.*lAtributo = *lNuevo;
     oCanvas_->SetFont(oFont);
   }
   return lAntes;
 }
 
-bool TQkPrn::Cursiva(std::optional<bool> lNuevo) {
-  TPrnFont oFont = oCanvas_->Font();
-  const bool lAntes = oFont.lCursiva;
-  if (lNuevo) {
-    oFont.lCursiva = *lNuevo;
-    oCanvas_->SetFont(oFont);
-  }
-  return lAntes;
-}
+bool TQkPrn::Bold(std::optional<bool> lNuevo) { return Estilo(&TPrnFont::lBold, lNuevo); }
+
+bool TQkPrn::Cursiva(std::optional<bool> lNuevo) { return Estilo(&TPrnFont::lCursiva, lNuevo); }
 
 double TQkPrn::SetFontSize(double nPuntos) {
   const double nAntes = oFontText.nPuntos;

@@ -5,7 +5,7 @@
 //
 // How a report prints:
 //
-//   const int nOrientacion = PRNORIENTACION(2);   // landscape reports only
+//   const int nOrientacion = PRNORIENTACION(2);   // landscape only (lib/qk_printer.h)
 //   PRNBLOQUE([&] {                                // absorbs CancelPrint
 //     TQkPrn oPrn;                                  // the sheet of PRNPRINTER()
 //     SETPRNDEF(oPrn);                              // "Velmo", date on, time off
@@ -49,6 +49,7 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -190,6 +191,8 @@ class TQkPrn {
 
  private:
   void Eventos();
+  void EmpiezaFila();
+  bool Estilo(bool TPrnFont::*lAtributo, std::optional<bool> lNuevo);
   void Celda(const QRectF& oCaja, const QString& cTexto, const QColor& oColor = QColor());
   void CierraProgreso();
   double XCol(double x) const;
@@ -199,6 +202,7 @@ class TQkPrn {
   TPrnAlin nAlin_ = TPrnAlin::kIzq;
   bool lAbierto_ = false;
   bool lEnCab_ = false;  // the sub-heading is being printed
+  QElapsedTimer oReloj_;  // since the window system was last asked for events
 };
 
 // The picture "@E 9999,999,999,999" (with nDecimales nines after a point when given,

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -35,7 +36,7 @@ namespace {
     }                                                                            \
   } while (0)
 
-QString Run(const QString& program, const QStringList& args) {
+QString RunTool(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
   p.waitForFinished(30000);
@@ -43,11 +44,11 @@ QString Run(const QString& program, const QStringList& args) {
 }
 
 int PdfPages(const QString& file) {
-  const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(Run("pdfinfo", {file}));
+  const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(RunTool("pdfinfo", {file}));
   return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-QString PdfText(const QString& file) { return Run("pdftotext", {"-layout", file, "-"}); }
+QString PdfText(const QString& file) { return RunTool("pdftotext", {"-layout", file, "-"}); }
 
 // Five pages of a report, each with its heading and one line naming the page.
 std::unique_ptr<TPrnDocumento> Document(int pages = 5,
@@ -80,6 +81,20 @@ struct Hook {
   explicit Hook(std::function<void(TForm*)> hook) { TShowHook<TForm>::Set(std::move(hook)); }
   ~Hook() { TShowHook<TForm>::Set({}); }
 };
+
+// The real fonts on the 0.1 mm grid: Arial (Liberation Sans) of 10 points is about
+// 3.9 mm high, and the date with the time fits the heading's 25 mm box.
+TEST(PictureCanvas, MeasuresTheRealFontsInTenthsOfAMillimetre) {
+  TPrnCanvasPicture canvas(TPrnCanvasLog::DefaultLayout());
+  EXPECT_EQ(canvas.Area(), QSizeF(2100, 2970));
+  EXPECT_NEAR(canvas.AltoTexto(), 39.4, 1.5);
+  EXPECT_LT(canvas.AnchoTexto("14/12/26  10:30"), 250);
+  const double normal = canvas.AnchoTexto("Ganadería");
+  canvas.SetFont(TPrnFont{"Arial", 10, true, false});
+  EXPECT_GT(canvas.AnchoTexto("Ganadería"), normal);
+  canvas.SetFont(TPrnFont{"Arial", 20, false, false});
+  EXPECT_NEAR(canvas.AnchoTexto("Ganadería"), 2 * normal, 1);
+}
 
 TEST(Preview, PageCounterAndButtonsFollowThePage) {
   auto doc = Document();
@@ -191,6 +206,32 @@ TEST(Preview, ARangeOfTwoPagesPrintsExactlyTwoSheets) {
   EXPECT_TRUE(text.contains("Página: 3"));
 }
 
+TEST(Preview, ThePrinterDialogPrintsTheRangeItReturns) {
+  REQUIRE_POPPLER();
+  jtest::TempDir dir;
+  const QString file = QString::fromStdString(dir.File("dialogo.pdf"));
+  auto doc = Document();
+  TPreviewControl control(*doc);
+  PdfPrinter printer(file);
+  Hook<TFrmPrintDialog> dialog([](TFrmPrintDialog* d) {
+    EXPECT_EQ(d->minPage(), 1);
+    EXPECT_EQ(d->maxPage(), 5);
+    EXPECT_FALSE(d->testOption(QAbstractPrintDialog::PrintSelection));
+    // As the user does it: the range button and the two fields of the dialog.
+    auto* range = d->findChild<QRadioButton*>("printRange");
+    auto* from = d->findChild<QSpinBox*>("from");
+    auto* to = d->findChild<QSpinBox*>("to");
+    ASSERT_TRUE(range && from && to);
+    range->setChecked(true);
+    to->setValue(5);
+    from->setValue(4);
+    d->accept();
+  });
+  control.Print(-1);
+  EXPECT_EQ(PdfPages(file), 2);
+  EXPECT_TRUE(PdfText(file).contains("Contenido de la hoja 4"));
+}
+
 TEST(Preview, CancellingTheRangeOrThePrinterDialogPrintsNothing) {
   jtest::TempDir dir;
   const QString file = QString::fromStdString(dir.File("nada.pdf"));
@@ -236,7 +277,7 @@ TEST(Preview, ALandscapePageOnAPortraitSheetIsScaledToItsWidthAndCentred) {
   ASSERT_TRUE(PRNIMPRIME(*doc, PRNPRINTER(), 1, 1, &error)) << error.toStdString();
   // Where the title's first word stands, in points: the page is 210/297 of its size,
   // 148.5 mm high, 74.25 mm below the top of the sheet.
-  const QString box = Run("pdftotext", {"-bbox", file, "-"});
+  const QString box = RunTool("pdftotext", {"-bbox", file, "-"});
   const auto m = QRegularExpression("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>Cinco<").match(box);
   ASSERT_TRUE(m.hasMatch()) << box.toStdString();
   const double scale = 210.0 / 297.0, mm = 72 / 25.4;
@@ -275,7 +316,7 @@ TEST(Preview, PdfButtonAndKeyWriteEveryPage) {
   Hook<TFrmGuardaPdf> hook([&](TFrmGuardaPdf* d) {
     proposed = d->selectedFiles().value(0);
     d->selectFile(file);
-    d->accept();
+    QMetaObject::invokeMethod(d, "accept");
   });
   control.oAccPdf->trigger();
   EXPECT_TRUE(proposed.endsWith("Cinco hojas.pdf")) << proposed.toStdString();
@@ -283,7 +324,8 @@ TEST(Preview, PdfButtonAndKeyWriteEveryPage) {
   const QString text = PdfText(file);
   for (int i = 1; i <= 5; ++i) EXPECT_TRUE(text.contains(QString("Contenido de la hoja %1").arg(i)));
   EXPECT_TRUE(text.contains("Velmo"));
-  EXPECT_TRUE(Run("pdfinfo", {file}).contains(QRegularExpression("Page size:\\s+595.* x 841.* pts")));
+  const QString info = RunTool("pdfinfo", {file});
+  EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595[.0-9]* x 84[12][.0-9]* pts"))) << info.toStdString();
 
   file = QString::fromStdString(dir.File("tecla"));  // the extension is added
   QTest::keyClick(control.oPreviewPage, Qt::Key_P);
@@ -338,6 +380,55 @@ TEST(Preview, WithoutWindowsTheSamePagesGoToAPdfFile) {
   bad.ColLinea();
   EXPECT_FALSE(bad.ClosePrint());
   EXPECT_EQ(bad.cError, "No se puede escribir el fichero PDF \"/no/existe/x.pdf\".");
+}
+
+TEST(Preview, WithoutPreviewThePagesGoStraightToThePrinter) {
+  REQUIRE_POPPLER();
+  jtest::TempDir dir;
+  const QString file = QString::fromStdString(dir.File("impresora.pdf"));
+  PdfPrinter printer(file);
+  TQkPrn prn;
+  prn.lPreview = false;
+  Hook<TFrmPreview> hook([](TFrmPreview* preview) {
+    ADD_FAILURE() << "no preview expected";
+    preview->close();
+  });
+  prn.SetCols({40});
+  prn.AbrePrint("Directo a la impresora");
+  prn.ColLinea();
+  prn.ColPrint("una fila");
+  EXPECT_TRUE(prn.ClosePrint());
+  EXPECT_EQ(PdfPages(file), 1);
+  EXPECT_TRUE(PdfText(file).contains("una fila"));
+}
+
+// A landscape report: the orientation set before the engine is created gives its
+// sheets, and it is set back after the protected block, cancelled or not.
+TEST(Preview, ALandscapeReportPrintsOnLandscapeSheetsAndTheOrientationComesBack) {
+  REQUIRE_POPPLER();
+  jtest::TempDir dir;
+  const QString file = QString::fromStdString(dir.File("apaisado.pdf"));
+  for (bool cancel : {false, true}) {
+    const int before = PRNORIENTACION(2);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(PRNORIENTACION(), 2);
+    const bool ended = PRNBLOQUE([&] {
+      TQkPrn prn;
+      prn.lVentanas = false;
+      prn.cPdf = file;
+      prn.SetCols({250});
+      prn.AbrePrint("Informe apaisado");
+      if (cancel) prn.CancelPrint("No existen datos con las condiciones indicadas");
+      prn.ColLinea();
+      prn.ColPrint("fila ancha");
+      prn.ClosePrint();
+    });
+    PRNORIENTACION(before);
+    EXPECT_EQ(ended, !cancel);
+    EXPECT_EQ(PRNORIENTACION(), 1);
+  }
+  const QString info = RunTool("pdfinfo", {file});
+  EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+84[12][.0-9]* x 595[.0-9]* pts"))) << info.toStdString();
 }
 
 // ---------------------------------------------------------------------------------
@@ -398,6 +489,16 @@ TEST(Screenshots, PreviewProgressAndPrintout) {
     jtest::Shoot(preview, "preview.png");
     QTest::keyClick(preview->oPreview->oPreviewPage, Qt::Key_T);
     jtest::Shoot(preview, "preview-toda.png");
+    Hook<TFrmLeeRango> range([](TFrmLeeRango* d) {
+      jtest::Shoot(d, "preview-rango.png");
+      d->reject();
+    });
+    preview->oPreview->Print(0);
+    Hook<TFrmGuardaPdf> save([](TFrmGuardaPdf* d) {
+      jtest::Shoot(d, "preview-guardar-pdf.png");
+      d->reject();
+    });
+    preview->oPreview->GuardaPdf();
     preview->close();
   });
   prn.ClosePrint();

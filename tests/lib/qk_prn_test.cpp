@@ -16,6 +16,9 @@
 
 namespace {
 
+// A list of lines as one text, so that a failure shows them readably.
+std::string J(const QStringList& lines) { return lines.join("\n").toStdString(); }
+
 struct Prn {
   TPrnCanvasLog* log = nullptr;
   std::unique_ptr<TQkPrn> prn;
@@ -31,8 +34,11 @@ struct Prn {
   TQkPrn* operator->() { return prn.get(); }
   // The log from the first call that matches the pattern on.
   QStringList From(const QString& first) const {
-    const qsizetype i = log->aLog.indexOf(QRegularExpression(first));
-    return i < 0 ? QStringList{} : log->aLog.mid(i);
+    const QRegularExpression re(first);
+    for (qsizetype i = 0; i < log->aLog.size(); ++i) {
+      if (re.match(log->aLog[i]).hasMatch()) return log->aLog.mid(i);
+    }
+    return {};
   }
   // The texts drawn, in order.
   QStringList Texts() const {
@@ -44,7 +50,10 @@ struct Prn {
     }
     return texts;
   }
-  int Pages() const { return log->Documento().Paginas(); }
+  // Pages recorded so far, or of the document ClosePrint ended.
+  int Pages() const {
+    return prn->Documento() ? prn->Documento()->Paginas() : log->Documento().Paginas();
+  }
 };
 
 // ---------------------------------------------------------------------------------
@@ -77,7 +86,7 @@ TEST_P(Heading, LaysOutTitleDateLinesCompanyPageAndRule) {
   p->ColLinea();
   QStringList heading = p.From("^font Arial 12 B$");
   heading = heading.mid(0, heading.lastIndexOf("font Arial 10") + 1);
-  EXPECT_EQ(heading, c.expected);
+  EXPECT_EQ(J(heading), J(c.expected));
   EXPECT_DOUBLE_EQ(p->nRow, c.row_after + 40);  // the first row below the heading
   EXPECT_DOUBLE_EQ(p->nAltoLinea, 40);
   EXPECT_EQ(p->nPagina, 2);
@@ -98,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "texto 1750 100 250 40 dch '14/12/26'",
                      "texto 150 172 1550 40 izq 'Desde 01/12/26'",
                      "texto 150 220 1550 40 izq 'Con trabajo 05'", "texto 150 292 1550 40 izq 'Velmo'",
-                     "texto 1750 292 250 40 dch 'Página: 1'", "linea 150 340 2000 340",
+                     "texto 1750 292 250 40 dch 'Página: 1'", "pen 1", "linea 150 340 2000 340",
                      "font Arial 10"},
                     340},
         // Nothing but the title: the page number stands on the title row, no rule.
@@ -121,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"font Arial 12 B", "texto 150 100 1550 48 izq 'Informe'", "font Arial 10",
                      "texto 1750 100 250 40 dch '1/1  10:30'",
-                     "texto 1750 124 250 40 dch 'Página: 1'", "linea 150 172 2000 172",
+                     "texto 1750 124 250 40 dch 'Página: 1'", "pen 1", "linea 150 172 2000 172",
                      "font Arial 10"},
                     172},
         // Company without heading lines: no extra half row before it.
@@ -133,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"font Arial 12 B", "texto 150 100 1550 48 izq 'Informe'", "font Arial 10",
                      "texto 150 172 1550 40 izq 'Velmo'", "texto 1750 172 250 40 dch 'Página: 1'",
-                     "linea 150 220 2000 220", "font Arial 10"},
+                     "pen 1", "linea 150 220 2000 220", "font Arial 10"},
                     220}),
     [](const testing::TestParamInfo<HeadingCase>& info) { return info.param.name; });
 
@@ -157,14 +166,16 @@ TEST(QkPrn, PagesAreNumberedAndTheSubHeadingFollowsEveryHeading) {
     p->ColLinea();
     p->ColPrint(QString::number(i));
   }
+  p->SaltaPagina();  // a forced break: a fourth page with its headings
+  p->ColLinea();
   ASSERT_TRUE(p->ClosePrint());
-  EXPECT_EQ(p.Pages(), 3);
+  EXPECT_EQ(p.Pages(), 4);
   const QStringList texts = p.Texts();
-  EXPECT_EQ(texts.count("Fecha"), 3);
-  EXPECT_EQ(texts.filter(QRegularExpression("^Página: \\d+$")),
-            (QStringList{"Página: 1", "Página: 2", "Página: 3"}));
-  EXPECT_EQ(p.log->aLog.count("pagina"), 3);
-  EXPECT_EQ(p.log->aLog.count("fin pagina"), 3);
+  EXPECT_EQ(texts.count("Fecha"), 4);
+  EXPECT_EQ(J(texts.filter(QRegularExpression("^Página: \\d+$"))),
+            J({"Página: 1", "Página: 2", "Página: 3", "Página: 4"}));
+  EXPECT_EQ(p.log->aLog.count("pagina"), 4);
+  EXPECT_EQ(p.log->aLog.count("fin pagina"), 4);
   EXPECT_EQ(p.log->aLog.last(), "fin doc");
 }
 
@@ -219,7 +230,7 @@ TEST_P(Cells, PrintWholeWordsClipAndDropSurplusValues) {
   p->ColLinea();
   const qsizetype before = p.log->aLog.size();
   p->ColPrint(c.values);
-  EXPECT_EQ(p.log->aLog.mid(before), c.expected);
+  EXPECT_EQ(J(p.log->aLog.mid(before)), J(c.expected));
   EXPECT_EQ(p->nCol, c.next_col);
 }
 
@@ -245,8 +256,8 @@ TEST(QkPrn, AlignmentNumbersAndFramesOfAColumnRow) {
   p->ColPrintNum(std::vector<double>{1234, 0});
   p->Left();
   const QStringList row = p.From("^rect");
-  EXPECT_EQ(row, (QStringList{"rect 135 40.1 360 40", "linea 265 40.1 265 80.1",
-                              "texto 150 40.1 100 40 dch '1.234'"}));
+  EXPECT_EQ(J(row), J({"rect 135 40.1 360 40", "linea 265 40.1 265 80.1",
+                       "texto 150 40.1 100 40 dch '1.234'"}));
 }
 
 TEST(QkPrn, FontsBoldItalicAndSizeLastUntilTheNextHeading) {
@@ -281,14 +292,17 @@ TEST(QkPrn, FreePlacementIsInMillimetresFromTheMarginCorner) {
   p->Linea(0, 0, 100, 0, 5);
   p->Recuadro(1, 2, 3, 4);
   p->Recuadro(1, 2, 3, 4, Qt::red, 0, Qt::gray);
-  EXPECT_EQ(p.From("^texto 250"),
-            (QStringList{"texto 250 300 80 40 izq 'Hola'", "texto 150 100 300 40 dch 'Hola'",
+  p->BitMap(0, 0, 10, 5, "Print");  // an image of the program
+  p->BitMap(0, 0, 10, 5, "/no/existe.png");  // a missing file draws nothing
+  EXPECT_EQ(J(p.From("^texto 250")),
+            J({"texto 250 300 80 40 izq 'Hola'", "texto 150 100 300 40 dch 'Hola'",
                          "pen 5", "linea 150 100 1150 100", "pen 1", "rect 160 120 30 40",
-                         "pen 1", "rect 160 120 30 40", "pen 1"}));
+                         "pen 1", "rect 160 120 30 40", "pen 1", "imagen 150 100 100 50"}));
   const auto& ops = p.log->Documento().aPaginas.back().aOps;
-  EXPECT_EQ(QColor::fromRgba(ops[ops.size() - 2].nRelleno), QColor(Qt::white));
-  EXPECT_EQ(QColor::fromRgba(ops.back().nRelleno), QColor(Qt::gray));
-  EXPECT_EQ(QColor::fromRgba(ops.back().nColor), QColor(Qt::red));
+  EXPECT_EQ(QColor::fromRgba(ops[ops.size() - 3].nRelleno), QColor(Qt::white));
+  EXPECT_EQ(QColor::fromRgba(ops[ops.size() - 2].nRelleno), QColor(Qt::gray));
+  EXPECT_EQ(QColor::fromRgba(ops[ops.size() - 2].nColor), QColor(Qt::red));
+  EXPECT_EQ(p.log->Documento().aImagenes.size(), 1u);
 }
 
 TEST(QkPrn, PrintContAndPrintAltBoldContinueTheRow) {
@@ -301,8 +315,8 @@ TEST(QkPrn, PrintContAndPrintAltBoldContinueTheRow) {
   EXPECT_DOUBLE_EQ(p->PrintCont("abc"), 380 + 60);
   const qsizetype before = p.log->aLog.size();
   p->PrintAltBold("ab|cd|ef", 500);
-  EXPECT_EQ(p.log->aLog.mid(before),
-            (QStringList{"texto 500 40.1 40 40 izq 'ab'", "font Arial 10 B",
+  EXPECT_EQ(J(p.log->aLog.mid(before)),
+            J({"texto 500 40.1 40 40 izq 'ab'", "font Arial 10 B",
                          "texto 540 40.1 40 40 izq 'cd'", "font Arial 10",
                          "texto 580 40.1 40 40 izq 'ef'", "font Arial 10 B"}));
   EXPECT_TRUE(p->Bold());  // the toggled state remains
@@ -350,7 +364,7 @@ TEST_P(Wrap, PrintsEachPieceOnItsOwnRowInTheCallersColumn) {
   p->SetCols({10, 100});
   p->AbrePrint("X");
   p->PrintNota(QString::fromUtf8(c.text), 2, c.limit);
-  EXPECT_EQ(p.Texts(), c.pieces);
+  EXPECT_EQ(J(p.Texts()), J(c.pieces));
   EXPECT_EQ(p.log->aLog.filter(QRegularExpression("^texto 280 ")).size(), c.pieces.size());
 }
 
