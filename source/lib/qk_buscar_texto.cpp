@@ -15,7 +15,7 @@ namespace {
 
 QPushButton* Boton(QWidget* oParent, const QString& cCaption, int nY) {
   auto* b = new QPushButton(cCaption, oParent);
-  b->setGeometry(280, nY, 90, 25);
+  b->setGeometry(280, nY, 110, 25);
   b->setAutoDefault(false);
   return b;
 }
@@ -28,7 +28,7 @@ TQkBuscarTexto::TQkBuscarTexto(QPlainTextEdit* oTexto, bool lReemplazar, QWidget
                  Qt::WindowCloseButtonHint);
   setWindowTitle(lReemplazar ? QStringLiteral("Reemplazar") : QStringLiteral("Buscar"));
   setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
-  setFixedSize(380, lReemplazar ? 140 : 110);
+  setFixedSize(400, lReemplazar ? 140 : 110);
   setAttribute(Qt::WA_DeleteOnClose);
 
   auto* oLabel = new QLabel(QStringLiteral("&Buscar:"), this);
@@ -59,7 +59,7 @@ TQkBuscarTexto::TQkBuscarTexto(QPlainTextEdit* oTexto, bool lReemplazar, QWidget
     oAbajo = new QRadioButton(QStringLiteral("Aba&jo"), this);
     oAbajo->setGeometry(160, nY + 45, 70, 20);
     oAbajo->setChecked(true);
-    setFixedSize(380, 140);
+    setFixedSize(400, 140);
   }
 
   oBtnSiguiente = Boton(this, QStringLiteral("Buscar &siguiente"), 8);

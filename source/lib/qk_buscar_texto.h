@@ -10,9 +10,9 @@
 //
 // Layout in client pixels, "MS Sans Serif" 10:
 //
-//   +---------------------------------------------------------------+  Buscar: 380 x 110
+//   +---------------------------------------------------------------+  Buscar: 400 x 140
 //   | (10,12) "Buscar:"          (105,10) oBuscar 165 x 20  [Buscar siguiente] | Reemplazar:
-//   | (10,39) "Reemplazar por:"  (105,37) oReemplazar (replace only) [Reemplazar] |  380 x 140
+//   | (10,39) "Reemplazar por:"  (105,37) oReemplazar (replace only) [Reemplazar] |  400 x 140
 //   | [ ] Sólo palabras completas                           [Reemplazar todo] |
 //   | [ ] Coincidir mayúsculas y minúsculas                 [Cancelar]        |
 //   | (find only) Dirección: (o) Arriba (o) Abajo                             |
