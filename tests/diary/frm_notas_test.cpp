@@ -468,17 +468,8 @@ TEST(FrmNotas, TheCommonNote) {
 // entry given with the real editor.
 JTEST_SEAT(escribe_nota) {
   if (args.size() < 3) return 2;
-  fs::current_path(args[0]);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "seat";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-  QStackedWidget pages;
-  auto* page = new TFrmJornel;
-  page->New(&pages);
-  pages.show();
-  Ve(page, static_cast<uint32_t>(std::stoul(args[1])));
+  Asiento asiento(args);
+  TFrmJornel* page = asiento.page;
   Respuestas r;
   EnNotas e([&](TFrmNotas* f) {
     Teclea(f, QString::fromStdString(args[2]));
