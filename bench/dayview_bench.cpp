@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tables.h"
 #include "data/file_dat.h"
 #include "dataset/dataset.h"
 #include "diary/frm_jornel.h"
@@ -53,39 +54,11 @@ BenchDir& Dir() {
   return d;
 }
 
-// Two-character codes: 130 of them, as letter and digit.
-std::string Code(uint32_t n) {
-  return std::string(1, static_cast<char>('A' + n % 26)) + static_cast<char>('0' + n % 10);
-}
-
-xb::FieldDef C(const char* name, int width) { return {name, 'C', static_cast<uint16_t>(width), 0}; }
-xb::FieldDef D(const char* name) { return {name, 'D', 8, 0}; }
-
-// A table of the catalogue with one record per call of `fill`, and its index file.
-xb::Status MakeTable(const std::string& alias, std::vector<xb::FieldDef> fields, uint32_t rows,
-                     const std::function<void(uint32_t, const std::vector<xb::FieldDef>&,
-                                              std::string*)>& fill) {
-  xb::LayoutFields(&fields);
-  const TFileDat dat = FILEDAT(alias);
-  XB_RETURN_IF_ERROR(xb::DbfTable::Create(dat.cFileDat, fields));
-  std::unique_ptr<xb::DbfTable> t;
-  XB_RETURN_IF_ERROR(xb::DbfTable::Open(dat.cFileDat, xb::OpenMode::kExclusive, false, &t));
-  for (uint32_t i = 0; i < rows; ++i) {
-    std::string rec = t->BlankRecord();
-    fill(i, t->fields(), &rec);
-    uint32_t recno = 0;
-    XB_RETURN_IF_ERROR(t->Append(rec, &recno));
-  }
-  std::vector<xb::TagSpec> tags;
-  for (const TIndiceDef& d : dat.aIndices) tags.push_back({d.cNombre, d.cExpresion});
-  return xb::CdxFile::Create(dat.cFileInd, t.get(), tags);
-}
-
-void Put(std::string* rec, const xb::FieldDef& f, const std::string& bytes) {
-  std::string padded = bytes;
-  padded.resize(f.width, ' ');
-  rec->replace(f.offset, f.width, padded);
-}
+using bench::C;
+using bench::Code;
+using bench::D;
+using bench::MakeTable;
+using bench::Put;
 
 xb::Status MakeData() {
   std::filesystem::current_path(Dir().path);
@@ -93,19 +66,8 @@ xb::Status MakeData() {
   const int32_t first_day = xb::JdnFromYmd(1990, 1, 1);
   XB_RETURN_IF_ERROR(MakeTable(
       "JORNEL", ESTRUCTURA("JORNEL"), kEntries, [&](uint32_t i, const auto& f, std::string* rec) {
-        Put(rec, f[0], xb::Dtos(first_day + static_cast<int32_t>(i / kPerDay)));
-        char hora[8];
-        std::snprintf(hora, sizeof hora, "%02u%02u", static_cast<unsigned>(8 + rng() % 11),
-                      static_cast<unsigned>(rng() % 60));
-        Put(rec, f[1], hora);
-        Put(rec, f[2], Code(rng()));
-        Put(rec, f[3], Code(rng() % 12));
-        Put(rec, f[4], Code(rng() % 30));
-        Put(rec, f[5], std::string(1, " RCT"[rng() % 4]));
+        bench::PutEntry(rng, first_day + static_cast<int32_t>(i / kPerDay), f, rec);
         Put(rec, f[6], rng() % 2 ? "S" : " ");
-        char numero[8];
-        std::snprintf(numero, sizeof numero, "%4u", static_cast<unsigned>(rng() % 2000));
-        Put(rec, f[9], numero);
         Put(rec, f[10], rng() % 3 ? " " : "C");
       }));
   auto farm = [](bool retired) {
@@ -122,14 +84,8 @@ xb::Status MakeData() {
   XB_RETURN_IF_ERROR(MakeTable(
       "GANBAJA", {C("SIGLA", 2), C("GANADERO", 40), D("ALTA"), D("BAJA"), C("CONTROLADO", 2)}, 40,
       farm(true)));
-  auto named = [](const char* prefix) {
-    return [prefix](uint32_t i, const auto& f, std::string* rec) {
-      Put(rec, f[0], Code(i));
-      Put(rec, f[1], prefix + Code(i));
-    };
-  };
-  XB_RETURN_IF_ERROR(MakeTable("VET", {C("CODIGO", 2), C("NOMBRE", 35)}, 30, named("Tecnico ")));
-  XB_RETURN_IF_ERROR(MakeTable("TRABAJO", ESTRUCTURA("TRABAJO"), 12, named("Trabajo ")));
+  XB_RETURN_IF_ERROR(MakeTable("VET", {C("CODIGO", 2), C("NOMBRE", 35)}, 30, bench::Named("Tecnico ")));
+  XB_RETURN_IF_ERROR(MakeTable("TRABAJO", ESTRUCTURA("TRABAJO"), 12, bench::Named("Trabajo ")));
   XB_RETURN_IF_ERROR(MakeTable("EVENTO", ESTRUCTURA("EVENTO"), 10, [](uint32_t i, const auto& f, std::string* rec) {
     Put(rec, f[0], Code(120 + i));
     Put(rec, f[1], "Evento " + Code(120 + i));

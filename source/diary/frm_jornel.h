@@ -124,9 +124,9 @@ class TFrmJornel : public TFormFolder {
   void SetEnvio(int nCual);                   // toggles 1 Protocolo, 2 Esponjas, 3 Enviado
   void SetTipoInsem(const QString& cCodigo);  // " " milk, "C" meat
   void SetConfirmado(const QString& cCodigo); // "C" confirmed, " " pending
-  // Deletes the current entry after asking; only pending entries may go.
+  // Deletes the current entry after asking, with its note; only pending entries may go.
   void MnuBaja();
-  // The notes of the current entry: the notes editor takes this place.
+  // The notes editor on the current entry's note.
   void MnuNotas();
   // "&Regenerar indices": the index files of the page's seven tables, then the notes'.
   void Reindexar();

@@ -5,8 +5,10 @@
 #include <QMenu>
 
 #include "data/frm_var_reindex.h"
+#include "data/jornel_borra.h"
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
+#include "diary/frm_notas.h"
 #include "diary/jornel_text.h"
 #include "lib/date_input.h"
 #include "lib/frm_lee_otra_fecha.h"
@@ -137,12 +139,17 @@ void TFrmJornel::MnuBaja() {
     return;
   }
   if (!MSGBORRAR(QStringLiteral("¿Borrar la anotación seleccionada?"))) return;
-  if (oDbfJornel->Delete() && oDbfJornel->Eof()) oDbfJornel->Skip(-1);
+  if (BORRAJORNEL(oDbfJornel.get()) && oDbfJornel->Eof()) oDbfJornel->Skip(-1);
   Sincroniza();
 }
 
 void TFrmJornel::MnuNotas() {
-  // The notes editor takes this place.
+  if (!HayEntrada()) return;
+  NOTASJORNEL(window(), oDbfJornel.get());
+  // The note mark follows the entry's key, written or not; another seat may have
+  // changed the entry meanwhile too.
+  oBrowse->Refresh();
+  MuestraFiesta();
 }
 
 void TFrmJornel::JornelEdit(bool lEditar, bool lCopiar) { JORNELEDIT(this, lEditar, lCopiar); }
@@ -187,7 +194,7 @@ void TFrmJornel::CreaPopup() {
     const char* cTitulo;
     const char* cImagen;
     const char* cAyuda;
-    std::function<void()> bAccion;  // none: the command comes with its editor
+    std::function<void()> bAccion;
   };
   const TItem aItems[] = {
       {"&Realizada", "Ok16", "Anotación de la jornel realizada",
@@ -201,7 +208,7 @@ void TFrmJornel::CreaPopup() {
       {nullptr, "", "", {}},
       {"&Copiar", "Copy16", "Duplicar la entrada en la jornel",
        [this] { JornelEdit(false, true); }},
-      {"&Notas", "Nota16", "Anotaciones en formato de texto libre", {}},
+      {"&Notas", "Nota16", "Anotaciones en formato de texto libre", [this] { MnuNotas(); }},
   };
   oPopup = new QMenu(this);
   oPopup->setObjectName(QStringLiteral("oPopup"));
@@ -213,11 +220,7 @@ void TFrmJornel::CreaPopup() {
     QAction* oAction = oPopup->addAction(QString::fromUtf8(i.cTitulo));
     if (i.cImagen[0] != '\0') oAction->setIcon(JIMAGE(QString::fromUtf8(i.cImagen)));
     oAction->setStatusTip(QString::fromUtf8(i.cAyuda));
-    if (i.bAccion) {
-      connect(oAction, &QAction::triggered, this, i.bAccion);
-    } else {
-      oAction->setEnabled(false);
-    }
+    connect(oAction, &QAction::triggered, this, i.bAccion);
   }
 }
 

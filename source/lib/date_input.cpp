@@ -121,16 +121,23 @@ QString DTOC2(const QDate& dFecha) {
   return dFecha.toString(QStringLiteral("dd/MM/yy"));
 }
 
-bool EDITFECHA(QLineEdit* oEdit) {
-  if (oEdit == nullptr) return false;
-  const QString cTexto = oEdit->text();
-  if (IsBlank(cTexto)) return true;
+bool EDITFECHATEXTO(QString* cTexto) {
+  if (cTexto == nullptr) return false;
+  if (IsBlank(*cTexto)) return true;
   const QString cYear = QString::number(FECHAHOY().year());
-  const QString cFecha = SplitDate(JoinDate(cTexto, cYear), cYear);
+  const QString cFecha = SplitDate(JoinDate(*cTexto, cYear), cYear);
   if (cFecha.isEmpty()) return false;
   const QDate d = TEXTTODATE(cFecha);
   if (!d.isValid()) return false;
-  oEdit->setText(DTOC2(d));
+  *cTexto = DTOC2(d);
+  return true;
+}
+
+bool EDITFECHA(QLineEdit* oEdit) {
+  if (oEdit == nullptr) return false;
+  QString cTexto = oEdit->text();
+  if (!EDITFECHATEXTO(&cTexto)) return false;
+  if (cTexto != oEdit->text()) oEdit->setText(cTexto);
   return true;
 }
 

@@ -33,6 +33,8 @@ QString DTOC2(const QDate& dFecha);
 // as the empty date shows (the caller decides whether the field is required). On false
 // the typed text stays for the user to mend.
 bool EDITFECHA(QLineEdit* oEdit);
+// The same on a text, for input that comes from elsewhere than an edit (a command line).
+bool EDITFECHATEXTO(QString* cTexto);
 
 // Rewrites the edit's text as "HH:MM" and returns true when it is a time of the day:
 // 9 -> 09:00, 930 and 9.30 -> 09:30, 9:5 -> 09:05, 10,30 -> 10:30. An empty (or

@@ -19,6 +19,7 @@
 #include "catalogues/frm_var_trabajos.h"
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
+#include "diary/frm_notas.h"
 #include "diary/her_entradas_blanco.h"
 #include "errors/frm_ver_errores_hst.h"
 #include "import/frm_her_importar.h"
@@ -28,6 +29,8 @@
 #include "lib/images.h"
 #include "lib/qk_messages.h"
 #include "qt/browse.h"
+#include "reports/frm_inf_general.h"
+#include "reports/frm_inf_pte.h"
 #include "qt/layout_font.h"
 #include "shell/commands.h"
 #include "shell/global_settings.h"
@@ -185,6 +188,7 @@ void TFrmMain::WireJornel() {
   SetCommand(TCmd::kAlta, bPage([](TFrmJornel* o) { JORNELEDIT(o, false); }));
   SetCommand(TCmd::kCopiar, bPage([](TFrmJornel* o) { JORNELEDIT(o, false, true); }));
   SetCommand(TCmd::kBaja, bPage([](TFrmJornel* o) { o->MnuBaja(); }));
+  SetCommand(TCmd::kNotas, bPage([](TFrmJornel* o) { o->MnuNotas(); }));
   const std::pair<TCmd, const char*> aSituaciones[] = {
       {TCmd::kSituacionRealizada, "R"},
       {TCmd::kSituacionCancelada, "C"},
@@ -216,6 +220,9 @@ void TFrmMain::WireJornel() {
   SetCommand(TCmd::kEntradasBlanco,
              bPage([this](TFrmJornel* o) { MNUHERENTRADASENBLANCO(this, o); }));
   SetCommand(TCmd::kEstadoSistema, [this] { VERERRORESHST(this); });
+  SetCommand(TCmd::kTrabajosPendientes, [this] { NOTASCOMUNES(this); });
+  SetCommand(TCmd::kInfPendientes, [this] { MNUINFPTE(this); });
+  SetCommand(TCmd::kInfGeneral, [this] { MNUINFGENERAL(this); });
   SetCommand(TCmd::kAcercaDe, [this] { MNUVARACERCA(this); });
   SetCommand(TCmd::kUtilidades, [this] { QKDESARROLLO(this, QStringLiteral("Jornel")); });
 }

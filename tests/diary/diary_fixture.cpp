@@ -185,6 +185,33 @@ uint32_t Registros(const std::string& table) {
   return l.ds.RecCount();
 }
 
+Asiento::Asiento(const std::vector<std::string>& args) {
+  std::filesystem::current_path(args.at(0));
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  app_ = std::make_unique<QApplication>(argc_, argv_);
+  pages_ = std::make_unique<QStackedWidget>();
+  page = new TFrmJornel;
+  page->New(pages_.get());
+  pages_->show();
+  Ve(page, static_cast<uint32_t>(std::stoul(args.at(1))));
+}
+
+Asiento::~Asiento() {
+  pages_.reset();
+  app_.reset();
+}
+
+void DaNota(uint32_t recno, uint32_t number, const std::string& stored) {
+  auto dbt = TDbt::Abre("Notas.dat", "Notas.ind");
+  const std::string key = VALTOSTR(number);
+  ASSERT_EQ(dbt->Graba(key, stored), key);
+  Lector l("Jornel.dat");
+  l.ds.GoTo(recno);
+  l.ds.Edit();
+  l.ds.FieldPut("NOTAS", xb::Value::Char(key));
+  ASSERT_TRUE(l.ds.Update());
+}
+
 std::vector<uint32_t> Lista(TFrmJornel* page) {
   xb::Dataset* ds = page->oDbfJornel.get();
   const xb::Dataset::State st = ds->SaveState();

@@ -31,6 +31,7 @@
 
 #include "temp_dir.h"
 
+class QApplication;
 class QStackedWidget;
 class TFrmJornel;
 class TQkMsg;
@@ -82,6 +83,26 @@ class Diario {
 std::string Campo(const std::string& table, uint32_t recno, const std::string& field);
 bool Borrado(const std::string& table, uint32_t recno);
 uint32_t Registros(const std::string& table);
+
+// The process of another seat (see seat.h): an application on the offscreen platform,
+// working in the folder args[0], with a day view whose cursor is on entry args[1].
+class Asiento {
+ public:
+  explicit Asiento(const std::vector<std::string>& args);
+  ~Asiento();
+  TFrmJornel* page = nullptr;
+
+ private:
+  int argc_ = 1;
+  char name_[5] = "seat";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+  std::unique_ptr<QStackedWidget> pages_;
+};
+
+// Stores a note (bytes as the store keeps them) under note number `number` and points
+// the entry to it, as the notes editor leaves them.
+void DaNota(uint32_t recno, uint32_t number, const std::string& stored);
 
 // The records the page's list holds now, in order, without moving it.
 std::vector<uint32_t> Lista(TFrmJornel* page);

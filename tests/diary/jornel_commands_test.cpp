@@ -15,6 +15,7 @@
 #include "data/frm_var_reindex.h"
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
+#include "diary/frm_notas.h"
 #include "diary_fixture.h"
 #include "lib/frm_lee_otra_fecha.h"
 #include "lib/qk_msg.h"
@@ -360,11 +361,15 @@ TEST(JornelCommands, KeysOfTheGrid) {
   Respuestas r;
   const auto before = Registro(kJueves7);
   // The entry editor opens (and is cancelled) for Insert (add), Enter and a double
-  // click (edit).
+  // click (edit); F12 opens the notes editor.
   QStringList opened;
   TFrmJornelEdit::SetShowHook([&opened](TFrmJornelEdit* f) {
     opened << (f->lAlta ? QStringLiteral("alta") : QStringLiteral("editar"));
     f->oBtnCancelar->click();
+  });
+  TFrmNotas::SetShowHook([&opened](TFrmNotas* f) {
+    opened << QStringLiteral("notas");
+    f->close();
   });
   for (Qt::Key key : {Qt::Key_Insert, Qt::Key_Return, Qt::Key_Enter, Qt::Key_F12}) {
     QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
@@ -378,7 +383,8 @@ TEST(JornelCommands, KeysOfTheGrid) {
   QTest::mouseDClick(p->oBrowse->viewport(), Qt::LeftButton, {},
                      QPoint(20, TBrowse::kHeaderHeight + p->oBrowse->RowHeight() / 2));
   TFrmJornelEdit::SetShowHook({});
-  EXPECT_EQ(opened, QStringList({"alta", "editar", "editar", "editar"}));
+  TFrmNotas::SetShowHook({});
+  EXPECT_EQ(opened, QStringList({"alta", "editar", "editar", "notas", "editar"}));
   EXPECT_TRUE(r.texts().isEmpty());
   EXPECT_EQ(Registro(kJueves7), before);
   // The grid's own keys still move it.
@@ -402,7 +408,7 @@ TEST(JornelCommands, PopupMenu) {
       {"&Pendiente", false, "Anotación de la jornel en situación pendiente", true},
       {nullptr, false, "", false},
       {"&Copiar", true, "Duplicar la entrada en la jornel", true},
-      {"&Notas", true, "Anotaciones en formato de texto libre", false},
+      {"&Notas", true, "Anotaciones en formato de texto libre", true},
   };
   const QList<QAction*> actions = p->oPopup->actions();
   ASSERT_EQ(actions.size(), 7);

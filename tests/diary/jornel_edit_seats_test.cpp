@@ -43,17 +43,8 @@ bool EsperaFichero(const fs::path& file) {
 // the real editor (technician 02, job 02, time 11:00) and accepts.
 JTEST_SEAT(edita_entrada) {
   if (args.size() < 2) return 2;
-  fs::current_path(args[0]);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "seat";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-  QStackedWidget pages;
-  auto* page = new TFrmJornel;
-  page->New(&pages);
-  pages.show();
-  Ve(page, static_cast<uint32_t>(std::stoul(args[1])));
+  Asiento asiento(args);
+  TFrmJornel* page = asiento.page;
   Respuestas r;  // a notice would say something went wrong: answered, not waited for
   bool typed = false;
   EnEditor e([&typed](TFrmJornelEdit* f) {

@@ -18,9 +18,12 @@
 
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
+#include "diary/frm_notas.h"
 #include "diary/her_entradas_blanco.h"
 #include "lib/date_input.h"
 #include "qt/browse.h"
+#include "reports/frm_inf_general.h"
+#include "reports/frm_inf_pte.h"
 #include "shell/demo/demo_maker.h"
 #include "shell/frm_main.h"
 #include "shell_test_util.h"
@@ -302,6 +305,74 @@ TEST(DayViewWiring, TheEntryEditorAndTheBlankEntries) {
   TMnuHerEntradasEnBlanco::SetShowHook({});
   EXPECT_EQ(owner, &w);
   EXPECT_EQ(title, QStringLiteral("Crear entradas en blanco"));
+}
+
+// The notes editor opens on the current entry from the menu, the toolbar, F12 on the
+// grid and the grid's pop-up menu; "Trabajos pendientes" opens the common note from
+// its menu item and its button. Each over the main window.
+TEST(DayViewWiring, TheNotesEditorAndTheCommonNote) {
+  Demo demo;
+  TFrmMain w;
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* page = qobject_cast<TFrmJornel*>(w.oFrmJornel);
+  ASSERT_NE(page, nullptr);
+  ASSERT_FALSE(page->oDbfJornel->Eof());
+  QStringList captions;
+  QList<QWidget*> owners;
+  TFrmNotas::SetShowHook([&](TFrmNotas* f) {
+    captions << f->windowTitle();
+    owners << f->parentWidget();
+    f->close();
+  });
+  auto tool = [&w](const char* tip) {
+    QAction* a = Tool(w, QString::fromUtf8(tip));
+    EXPECT_NE(a, nullptr) << tip;
+    if (a == nullptr) return;
+    QWidget* button = w.oToolBar->widgetForAction(a);
+    EXPECT_TRUE(button->isEnabled()) << tip;
+    QTest::mouseClick(button, Qt::LeftButton);
+  };
+  const QString entry = QStringLiteral("Notas ");
+  MenuItem(w, "&Editar/&Notas")->trigger();
+  tool("Notas");
+  w.activateWindow();
+  w.oBrowse->setFocus();
+  QTest::keyClick(w.oBrowse, Qt::Key_F12);
+  page->oPopup->actions().at(6)->trigger();
+  EXPECT_EQ(page->oPopup->actions().at(6)->text(), "&Notas");
+  MenuItem(w, "&Ver/Trabajos &pendientes")->trigger();
+  tool("Trabajos pendientes");
+  TFrmNotas::SetShowHook({});
+  ASSERT_EQ(captions.size(), 6);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(captions[i].startsWith(entry)) << captions[i].toStdString();
+  EXPECT_EQ(captions[4], "Trabajos pendientes");
+  EXPECT_EQ(captions[5], "Trabajos pendientes");
+  for (QWidget* owner : owners) EXPECT_EQ(owner, &w);
+}
+
+// The two reports open their dialogs from the "Informes" menu, over the main window.
+TEST(DayViewWiring, TheReportsFromTheirMenu) {
+  Demo demo;
+  TFrmMain w;
+  QStringList shown;
+  QList<QWidget*> owners;
+  TFrmInfPte::SetShowHook([&](TFrmInfPte* f) {
+    shown << f->windowTitle();
+    owners << f->parentWidget();
+    f->reject();
+  });
+  TFrmInfGeneral::SetShowHook([&](TFrmInfGeneral* f) {
+    shown << f->windowTitle();
+    owners << f->parentWidget();
+    f->reject();
+  });
+  MenuItem(w, "&Informes/&Eventos pendientes")->trigger();
+  MenuItem(w, "&Informes/&Informe general")->trigger();
+  TFrmInfPte::SetShowHook({});
+  TFrmInfGeneral::SetShowHook({});
+  EXPECT_EQ(shown, (QStringList{"Informe anotaciones pendientes", "Informe general"}));
+  for (QWidget* owner : owners) EXPECT_EQ(owner, &w);
 }
 
 }  // namespace

@@ -239,15 +239,16 @@ TEST(FrmMain, ToolbarIsAFixedBandOfImagesWithoutText) {
 QStringList Enabled(std::initializer_list<const char*> items) { return Lines(items); }
 
 const QStringList kMenusEnabled = Enabled({
-    "&Ir a día", "&Editar", "&Alta", "&Copiar", "&Baja", "&Realizada", "&Cancelada", "&Traspasada", "&Pendiente", "&Leche",
+    "&Ir a día", "&Editar", "&Alta", "&Copiar", "&Baja", "&Notas", "&Realizada", "&Cancelada", "&Traspasada", "&Pendiente", "&Leche",
     "&Carne", "&Protocolo", "&Esponjas", "&Datos", "&Confirmado", "&Pendiente",
-    "&Filtrar realizado", "&Hoy", "&Semana", "&Próxima", "&Todo", "&Regenerar indices",
+    "&Filtrar realizado", "&Hoy", "&Semana", "&Próxima", "&Todo", "Trabajos &pendientes",
+    "&Eventos pendientes", "&Informe general", "&Regenerar indices",
     "&Importar desde Velmo", "&Entradas en blanco", "Estado &sistema", "&Acerca de...", "&Salir",
     "&Ganaderías", "Ganaderías de &baja", "&Técnicos", "T&rabajos", "&Eventos", "&Festivos",
 });
 const QStringList kToolsEnabled = Enabled({
-    "Calendario", "Editar", "Alta", "Copiar", "Baja", "Estado", "Tipo Inseminación", "Envío", "Confirmado",
-    "Filtrar realizado", "Hoy", "Semana", "Próxima", "Ver todo", "Salir",
+    "Calendario", "Editar", "Alta", "Copiar", "Baja", "Notas", "Estado", "Tipo Inseminación", "Envío", "Confirmado",
+    "Filtrar realizado", "Hoy", "Semana", "Próxima", "Ver todo", "Trabajos pendientes", "Salir",
 });
 
 TEST(FrmMain, DayViewAndCatalogueCommandsAreEnabledTheRestDisabled) {

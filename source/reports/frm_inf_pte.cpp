@@ -1,0 +1,179 @@
+#include "reports/frm_inf_pte.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "diary/jornel_text.h"
+#include "lib/config.h"
+#include "lib/date_input.h"
+#include "lib/exit_checks.h"
+#include "lib/form_aspect.h"
+#include "lib/qk_messages.h"
+#include "lib/qk_prn.h"
+#include "lib/show_hook.h"
+#include "qt/layout_font.h"
+
+namespace {
+
+constexpr const char* kTitulo = "Informe anotaciones pendientes";
+
+}  // namespace
+
+// ------------------------------------------------------------------ the report
+
+void PS_SUBCAB(TQkPrn& o, const std::vector<std::pair<double, double>>& aPrincipal) {
+  const auto aAntes = o.aCols;
+  o.aCols = aPrincipal;
+  const bool lBold = o.Bold(true);
+  o.ColLinea();
+  o.ColPrint({QStringLiteral("Fecha"), QStringLiteral("Hora"), QStringLiteral("Evento"),
+              QStringLiteral("Trabajo")});
+  o.Right();
+  o.ColPrint(QString::fromUtf8("Número"));
+  o.Left();
+  o.ColPrint(QString::fromUtf8("Técnico"));
+  o.Bold(lBold);
+  o.ColRaya();
+  o.aCols = aAntes;
+}
+
+namespace {
+
+void PS_PRNNOTAS(TQkPrn& o, TInfTablas& t) {
+  const QString cTexto = t.Notas();
+  if (cTexto.isEmpty()) return;
+  const auto aAntes = o.aCols;
+  o.SetCols({16, 10, 230});
+  o.PrintNota(cTexto, 3, 230);
+  o.aCols = aAntes;
+}
+
+}  // namespace
+
+TInfSalida INFPTE(TInfTablas& t, const QDate& dHasta, const QString& cTitulo) {
+  const QStringList aCabecera{QString::fromUtf8("Trabajos pendientes hasta el día: ") + DTOC2(dHasta)};
+  // A day that does not convert reads as the empty date: nothing is printed.
+  const int32_t nHasta = dHasta.isValid() ? DATETOJDN(dHasta) : 0;
+  return INFEJECUTA(true, [&](TQkPrn& o) {
+    o.nMargen = 7;
+    const auto aPrincipal = o.SetCols({16, 10, 70, 70, 14, 70});
+    o.AbrePrint(cTitulo, aCabecera, [&o, aPrincipal] { PS_SUBCAB(o, aPrincipal); });
+    int nEntradas = 0;
+    xb::Dataset& d = t.oDbfJornel;
+    for (t.VeAlDia(FECHAHOY()); !d.Eof() && t.Fecha() <= nHasta; d.Skip(1)) {
+      if (!t.Campo("ESTADO").empty()) continue;
+      if (t.Campo("EVENTO").empty() && t.Campo("TRABAJO").empty()) continue;
+      o.ColLinea();
+      o.ColPrint({DTOC2(JDNTODATE(t.Fecha())), SHOWHORA(QString::fromStdString(t.Campo("HORA"))),
+                  t.Evento(), t.Trabajo()});
+      o.Right();
+      o.ColPrint(t.Numero());
+      o.Left();
+      o.ColPrint(t.Tecnico());
+      if (t.TieneNotas()) PS_PRNNOTAS(o, t);
+      ++nEntradas;
+    }
+    if (nEntradas == 0) o.CancelPrint(kSinDatos);
+    o.ColRaya();
+    return o.ClosePrint();
+  });
+}
+
+// ------------------------------------------------------------------ the dialog
+
+TFrmInfPte::TFrmInfPte(QWidget* oParent) : QDialog(oParent) {
+  if (!oTablas.Abre()) ERROR(oTablas.cError);
+  CreateForm();
+  FormInitialize();
+}
+
+TFrmInfPte::~TFrmInfPte() {
+  if (QWidget* w = focusWidget()) w->clearFocus();
+}
+
+void TFrmInfPte::CreateForm() {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setWindowTitle(QString::fromUtf8(kTitulo));
+  setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
+  setFixedSize(500, 300);
+
+  oBevel1 = new QFrame(this);
+  oBevel1->setGeometry(15, 15, 470, 230);
+  oBevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  oLabel1 = new QLabel(QString::fromUtf8("Hasta el día:"), oBevel1);
+  oLabel1->setGeometry(10, 20, 80, 17);
+  oDia = new QLineEdit(oBevel1);
+  oDia->setObjectName(QStringLiteral("oDia"));
+  oDia->setGeometry(95, 15, 70, 20);
+  oDia->setMaxLength(10);
+  oDia->installEventFilter(this);
+  oDia->setProperty("wantsEnter", true);
+  oLabel1->setBuddy(oDia);
+
+  oAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+  oAceptar->setGeometry(315, 260, 80, 25);
+  connect(oAceptar, &QPushButton::clicked, this, &TFrmInfPte::AceptarClick);
+  oCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+  oCancelar->setGeometry(405, 260, 80, 25);
+  connect(oCancelar, &QPushButton::clicked, this, &QDialog::reject);
+  for (QPushButton* b : {oAceptar, oCancelar}) b->setAutoDefault(false);
+
+  oChecks_ = new TExitChecks(this);
+  oChecks_->Add(oDia, [this](QWidget* w) { return DiaExit(w); }, {oCancelar});
+  oChecks_->SetAceptar(oAceptar);
+}
+
+void TFrmInfPte::FormInitialize() {
+  CENTRAFORM(this);
+  ASPECTOFORM(this);
+  ASPECTODATOS(oBevel1);
+  SETMODOEDIT(this);
+  oDia->setFocus();
+}
+
+bool TFrmInfPte::DiaExit(QWidget*) {
+  QString cTexto = oDia->text();
+  const QString cError = COMPRUEBAFECHA(&cTexto);
+  if (cTexto != oDia->text()) oDia->setText(cTexto);
+  if (cError.isEmpty()) return true;
+  ERROR(cError);
+  return false;
+}
+
+bool TFrmInfPte::eventFilter(QObject* oWatched, QEvent* oEvent) {
+  // Enter prints at once, without the field's exit check.
+  if (oWatched == oDia && oEvent->type() == QEvent::KeyPress) {
+    const int nKey = static_cast<QKeyEvent*>(oEvent)->key();
+    if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
+      AceptarClick();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(oWatched, oEvent);
+}
+
+void TFrmInfPte::AceptarClick() {
+  if (!oTablas.oDbfJornel.active()) {
+    ERROR(oTablas.cError);
+    return;
+  }
+  oUltima = INFPTE(oTablas, TEXTTODATE(oDia->text().trimmed()), windowTitle());
+}
+
+int TFrmInfPte::exec() {
+  TShowHook<TFrmInfPte>::Arm(this);
+  return QDialog::exec();
+}
+
+void TFrmInfPte::SetShowHook(std::function<void(TFrmInfPte*)> bHook) {
+  TShowHook<TFrmInfPte>::Set(std::move(bHook));
+}
+
+void MNUINFPTE(QWidget* oParent) {
+  TFrmInfPte oForm(oParent);
+  oForm.oDia->setText(DTOC2(FECHAHOY().addDays(30)));
+  oForm.exec();
+}

@@ -1,0 +1,138 @@
+// jornel-report end to end on the small diary: both reports written as PDF files
+// (read back with pdftotext), the checks of its options with the dialogs' messages
+// and exit status 2, and the empty result with status 1 and no file.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "dataset/data_source.h"
+#include "dataset/dataset.h"
+#include "diary_fixture.h"
+
+namespace {
+
+using namespace dtest;
+
+struct Salida {
+  int status = -1;
+  QString out, err;
+};
+
+Salida Ejecuta(const std::string& dir, const QStringList& args) {
+  QProcess p;
+  p.setWorkingDirectory(QString::fromStdString(dir));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  // Qt's own warning about a missing runtime folder would come first on standard error.
+  static QTemporaryDir runtime;
+  QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  env.insert("XDG_RUNTIME_DIR", runtime.path());
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(JORNEL_REPORT_EXE), args);
+  Salida s;
+  if (!p.waitForFinished(60000)) return s;
+  s.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  s.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  s.err = QString::fromLocal8Bit(p.readAllStandardError());
+  return s;
+}
+
+QString Texto(const QString& pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", pdf, "-"});
+  p.waitForFinished(20000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Two pending entries after the real today: the tool runs on the system clock.
+void PendientesDeManana() {
+  xb::DataSource src;
+  xb::Dataset ds(&src);
+  ds.table = "Jornel.dat";
+  ds.on_open = [](xb::Dataset& d) { return d.AddIndex("Jornel.ind"); };
+  ASSERT_TRUE(ds.Open());
+  const QDate today = QDate::currentDate();
+  for (int i = 1; i <= 2; ++i) {
+    const QDate day = today.addDays(i);
+    ds.AddNew();
+    ds.FieldPut("FECHA", xb::Value::Date(xb::JdnFromYmd(day.year(), day.month(), day.day())));
+    ds.FieldPut("HORA", xb::Value::Char("1000"));
+    ds.FieldPut("EVENTO", xb::Value::Char(i == 1 ? "AB" : "CR"));
+    ds.FieldPut("TRABAJO", xb::Value::Char("02"));
+    ds.FieldPut("CONTROLA", xb::Value::Char("01"));
+    ASSERT_TRUE(ds.Update());
+  }
+}
+
+TEST(JornelReport, BothReportsToPdf) {
+  Diario d(QDate(2024, 3, 6));
+  PendientesDeManana();
+  const QString hasta = QDate::currentDate().addDays(5).toString("dd/MM/yy");
+  Salida s = Ejecuta(d.path(), {"pendientes", "--hasta", hasta, "--pdf", "pendientes.pdf"});
+  ASSERT_EQ(s.status, 0) << s.err.toStdString();
+  EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
+  EXPECT_TRUE(s.out.contains("1 página")) << s.out.toStdString();
+  const QString pte = Texto(QString::fromStdString(d.File("pendientes.pdf")));
+  EXPECT_TRUE(pte.contains("Trabajos pendientes hasta el día: " + hasta)) << pte.toStdString();
+  EXPECT_TRUE(pte.contains("Hermanos Alonso Benito S.C.")) << pte.toStdString();
+  EXPECT_TRUE(pte.contains("Cristina Rodríguez Fernández")) << pte.toStdString();
+  EXPECT_FALSE(pte.contains("07/03/24")) << pte.toStdString();
+
+  s = Ejecuta(d.path(), {"general", "--desde", "1/3/24", "--hasta", "18/03/24", "--trabajo", "1", "--estado",
+                         "todos", "--notas", "no", "--insemina", "--pdf", "general.pdf"});
+  ASSERT_EQ(s.status, 0) << s.err.toStdString();
+  const QString gen = Texto(QString::fromStdString(d.File("general.pdf")));
+  EXPECT_TRUE(gen.contains("Trabajos desde el día: 01/03/24 hasta el día: 18/03/24")) << gen.toStdString();
+  EXPECT_TRUE(gen.contains(QRegularExpression("Con trabajo 01 +Inseminación"))) << gen.toStdString();
+  EXPECT_TRUE(gen.contains("Total")) << gen.toStdString();
+  EXPECT_TRUE(gen.contains("1.244")) << gen.toStdString();
+  EXPECT_FALSE(gen.contains("Ecografías")) << gen.toStdString();
+}
+
+TEST(JornelReport, BadOptionsAndTheEmptyResult) {
+  Diario d(QDate(2024, 3, 6));
+  struct Case {
+    QStringList args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"general", "--desde", "32/13/24", "--hasta", "18/03/24", "--pdf", "x.pdf"}, 2, "Fecha incorrecta"},
+      {{"general", "--hasta", "18/03/24", "--pdf", "x.pdf"}, 2, "Ha de indicar la fecha de anotación"},
+      {{"general", "--desde", "18/03/24", "--hasta", "1/3/24", "--pdf", "x.pdf"}, 2,
+       "La fecha final no puede ser anterior a la inicial"},
+      {{"general", "--desde", "1/3/24", "--hasta", "18/3/24", "--trabajo", "7", "--pdf", "x.pdf"}, 2,
+       " Código de trabajo inexistente"},
+      {{"general", "--desde", "1/3/24", "--hasta", "18/3/24", "--evento", "QQ", "--pdf", "x.pdf"}, 2,
+       " Código de evento inexistente"},
+      {{"general", "--desde", "1/3/24", "--hasta", "18/3/24", "--tecnico", "9", "--pdf", "x.pdf"}, 2,
+       " Código de técnico inexistente"},
+      {{"general", "--desde", "1/3/24", "--hasta", "18/3/24", "--estado", "X", "--pdf", "x.pdf"}, 2,
+       "Estado incorrecto: X"},
+      {{"general", "--desde", "1/3/24", "--hasta", "18/3/24", "--color", "--pdf", "x.pdf"}, 2,
+       "Opción desconocida: --color"},
+      {{"pendientes", "--hasta", "18/3/24"}, 2, "Falta --pdf FICHERO"},
+      {{"semanal", "--pdf", "x.pdf"}, 2, "Informe desconocido: semanal"},
+      {{"pendientes", "--hasta", "1/1/20", "--pdf", "x.pdf"}, 1, "No existen datos con las condiciones indicadas"},
+      {{"general", "--desde", "13/3/24", "--hasta", "16/3/24", "--pdf", "x.pdf"}, 1,
+       "No existen datos con las condiciones indicadas"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const Salida s = Ejecuta(d.path(), c.args);
+    EXPECT_EQ(s.status, c.status) << s.err.toStdString();
+    EXPECT_TRUE(s.err.startsWith(QString::fromUtf8(c.message) + "\n")) << s.err.toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(d.File("x.pdf"))));
+  }
+  // Outside a data directory: the diary cannot be opened.
+  const Salida s = Ejecuta(QDir::tempPath().toStdString(), {"pendientes", "--hasta", "1/1/30", "--pdf", "x.pdf"});
+  EXPECT_EQ(s.status, 3);
+  EXPECT_TRUE(s.err.startsWith("Error abriendo")) << s.err.toStdString();
+}
+
+}  // namespace
