@@ -1,6 +1,7 @@
 // Several seats (real processes) on one data directory.
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,9 @@ TEST_F(Seats, TwoSeatsChangeDifferentFieldsOfOneRecord) {
 // A record changes in one write: whether a seat dies in the middle of its update or
 // another seat reads it without a lock meanwhile, it is seen old or new, never mixed.
 TEST_F(Seats, KilledWriterNeverLeavesOrShowsAHalfChangedRecord) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the writer is killed with SIGKILL, which Windows does not have";
+#else
   std::unique_ptr<xb::DbfTable> t;
   ASSERT_TRUE(xb::DbfTable::Open(dir_.File("Jornel.dat"), xb::OpenMode::kShared, true, &t).ok());
   const auto& f = t->fields();
@@ -190,6 +194,7 @@ TEST_F(Seats, KilledWriterNeverLeavesOrShowsAHalfChangedRecord) {
     ASSERT_TRUE(t->ReadRecord(2, &rec).ok());
     ASSERT_TRUE(whole(rec)) << "left by a killed seat: " << rec;
   }
+#endif
 }
 
 // A seat that dies in the middle of an update leaves the counter odd with its record
