@@ -252,54 +252,78 @@ CdxTag* CdxFile::FindTag(const std::string& name) {
   return nullptr;
 }
 
-Status CdxFile::BeginUpdate() {
-  CdxFileImpl& f = *impl_;
-  if (f.read_only_) return Status::ReadOnly("index " + f.path_ + " is open read-only");
-  if (f.writing_) return Status::InvalidArgument("index " + f.path_ + ": update already begun");
+Status CdxFile::BeginUpdate() { return impl_->BeginUpdate(); }
+
+Status CdxFileImpl::BeginUpdate() {
+  if (read_only_) return Status::ReadOnly("index " + path_ + " is open read-only");
+  if (writing_) return Status::InvalidArgument("index " + path_ + ": update already begun");
   uint32_t died_on = 0;
-  if (f.mode_ == OpenMode::kShared) {
-    if (f.holding_read_lock_) f.EndRead();
-    XB_RETURN_IF_ERROR(f.file_->TryLock(locks::kIndexUpdateLock, 1, port::LockKind::kExclusive));
+  bool dead_writer = false;
+  if (mode_ == OpenMode::kShared) {
+    if (holding_read_lock_) EndRead();
+    XB_RETURN_IF_ERROR(file_->TryLock(locks::kIndexUpdateLock, 1, port::LockKind::kExclusive));
     uint32_t c = 0;
-    Status s = f.ReadCounter(&c);
+    Status s = ReadCounter(&c);
     if (s.ok() && (c & 1u) != 0) {
       // Odd under our own lock: the writer that made it odd is gone (the system let go
       // of its lock when it died) in the middle of its update.
+      dead_writer = true;
       uint8_t b[4];
-      s = f.ReadBytes(cdx::kHeaderMarkOffset, 4, b);
+      s = ReadBytes(cdx::kHeaderMarkOffset, 4, b);
       died_on = cdx::GetU32(b);
     }
     if (!s.ok()) {
-      f.file_->Unlock(locks::kIndexUpdateLock, 1);
+      file_->Unlock(locks::kIndexUpdateLock, 1);
       return s;
     }
-    if (c != f.counter_) {
-      f.counter_ = c;
-      f.DropCache();
+    if (c != counter_) {
+      counter_ = c;
+      DropCache();
     }
-  } else if ((f.counter_ & 1u) != 0) {
+  } else if ((counter_ & 1u) != 0) {
     // Opened exclusively after a seat died in the middle of an update.
+    dead_writer = true;
     uint8_t b[4];
-    XB_RETURN_IF_ERROR(f.ReadBytes(cdx::kHeaderMarkOffset, 4, b));
+    XB_RETURN_IF_ERROR(ReadBytes(cdx::kHeaderMarkOffset, 4, b));
     died_on = cdx::GetU32(b);
   }
   // The counter turns odd only when the first change reaches the disk (MarkChanging),
   // so an update that changes nothing leaves every seat's cache valid.
-  f.writing_ = true;
-  f.counter_odd_written_ = false;
-  f.end_checked_ = false;
-  f.mark_ = 0;
-  if (died_on != 0 && f.table_ != nullptr) {
-    Status s = f.RepairRecord(died_on);
+  writing_ = true;
+  counter_odd_written_ = false;
+  end_checked_ = false;
+  writes_in_update_ = 0;
+  mark_ = 0;
+  if (dead_writer) {
+    // First the pages the dead writer had journalled, so that its tree changes are
+    // whole again; then the entries of the record it was writing.
+    bool replayed = false;
+    Status s = ReplayJournal(counter_, &replayed);
+    if (s.ok() && replayed) DropCache();
+    if (s.ok() && died_on != 0 && table_ != nullptr) s = RepairRecord(died_on);
     if (!s.ok()) {
-      f.staged_.clear();
-      f.writing_ = false;
-      f.DropCache();
-      f.file_->Unlock(locks::kIndexUpdateLock, 1);
+      staged_.clear();
+      writing_ = false;
+      DropCache();
+      if (mode_ == OpenMode::kShared) file_->Unlock(locks::kIndexUpdateLock, 1);
       return s;
     }
   }
   return Status::Ok();
+}
+
+Status CdxFileImpl::EndUpdate() {
+  if (!writing_) return Status::InvalidArgument("index " + path_ + ": no update begun");
+  Status s = FinishWrite();
+  writing_ = false;
+  ++epoch_;
+  if (mode_ == OpenMode::kShared) file_->Unlock(locks::kIndexUpdateLock, 1);
+  return s;
+}
+
+Status CdxFileImpl::Heal() {
+  XB_RETURN_IF_ERROR(BeginUpdate());
+  return EndUpdate();
 }
 
 Status CdxFile::MarkRecord(uint32_t recno) {
@@ -311,15 +335,7 @@ Status CdxFile::MarkRecord(uint32_t recno) {
   return f.WriteCounterAndMark(f.counter_, recno);
 }
 
-Status CdxFile::EndUpdate() {
-  CdxFileImpl& f = *impl_;
-  if (!f.writing_) return Status::InvalidArgument("index " + f.path_ + ": no update begun");
-  Status s = f.FinishWrite();
-  f.writing_ = false;
-  ++f.epoch_;
-  if (f.mode_ == OpenMode::kShared) f.file_->Unlock(locks::kIndexUpdateLock, 1);
-  return s;
-}
+Status CdxFile::EndUpdate() { return impl_->EndUpdate(); }
 
 void CdxFile::AttachTable(DbfTable* table) { impl_->table_ = table; }
 
@@ -329,13 +345,13 @@ Status CdxFile::HealIfInterrupted() {
   uint32_t c = f.counter_;
   if (f.mode_ == OpenMode::kShared) XB_RETURN_IF_ERROR(f.ReadCounter(&c));
   if ((c & 1u) == 0) return Status::Ok();
-  Status s = BeginUpdate();
+  Status s = f.Heal();
   if (s.IsLocked()) return Status::Ok();  // a live writer: it is not interrupted
-  XB_RETURN_IF_ERROR(s);
-  return EndUpdate();
+  return s;
 }
 
 uint64_t CdxFile::records_repaired() const { return impl_->repaired_; }
+uint64_t CdxFile::journals_replayed() const { return impl_->journals_replayed_; }
 
 Status CdxFileImpl::RepairRecord(uint32_t recno) {
   // Marked with the same record: should this seat die too, the next one mends it.

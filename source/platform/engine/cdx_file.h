@@ -154,9 +154,13 @@ class CdxFile {
   // marks the counter odd. Every Insert/Remove happens between the two calls.
   //
   // Finding the counter odd under its own lock, BeginUpdate knows that a writer died
-  // in the middle of an update; when that writer had named its record (MarkRecord) and
-  // a table is attached, the record's entries in every tag are mended first (a walk of
-  // each tag), so an interrupted update leaves no stale entry behind.
+  // in the middle of an update. An update that changes several pages writes their
+  // images to a journal before the first of them (in pages of the file that belong to
+  // no tree), so BeginUpdate first writes those pages again when the dead writer's
+  // journal is whole: the trees are as that update left them or as it meant them,
+  // never half split. Then, when that writer had named its record (MarkRecord) and a
+  // table is attached, the record's entries in every tag are mended (a walk of each
+  // tag), so an interrupted update leaves no stale entry behind.
   Status BeginUpdate();
   Status EndUpdate();
   // Names the record whose entries this update changes, before the first byte of that
@@ -169,6 +173,9 @@ class CdxFile {
   // writing now; otherwise does nothing.
   Status HealIfInterrupted();
   uint64_t records_repaired() const;  // records mended by this open
+  // Updates of several pages that a dead writer left half written and this open
+  // finished from their journal.
+  uint64_t journals_replayed() const;
 
   // For one record, moves the entries of every tag from the old record's keys to the
   // new record's keys (old empty: a new record, only inserts). Tags whose key did not

@@ -177,7 +177,29 @@ class CdxFileImpl {
   // Writing during an update: pages are staged and written at its end; the counter is
   // made odd before the first byte changes on disk.
   Status StagePage(uint32_t offset, const uint8_t* page);
-  Status FlushStaged();
+  // Writes the staged pages. An update that changes more than one page writes their
+  // images to the journal first, so that a seat killed between two of them leaves
+  // behind what the next writer needs to finish them (ReplayJournal). `last`: the
+  // update ends here, so the counter may go even with the file header's own page.
+  Status FlushStaged(bool last = false, bool* ended = nullptr);
+  Status WriteJournal();
+  // The staged copy of a page, staged now from the file when it was not (never flushes).
+  Status StagedCopy(uint32_t page, uint8_t** out);
+  // Puts the counter and the mark as they stand into the staged file header, if staged.
+  uint8_t* PatchHead();
+  // Under the update lock, with the counter found odd (`stamp`): writes again every
+  // page of the journal the dead writer left, when it is whole and was written for
+  // that very counter; *replayed tells whether it did.
+  Status ReplayJournal(uint32_t stamp, bool* replayed);
+  // A write of the index file during an update (where tests may end the process).
+  Status WriteOut(uint64_t offset, const uint8_t* bytes, size_t n);
+  // The update protocol (see CdxFile::BeginUpdate): taking the lock, finishing what a
+  // dead writer left, and letting go.
+  Status BeginUpdate();
+  Status EndUpdate();
+  // Takes the update lock and finishes a dead writer's update, when there is one and
+  // nobody else is writing; Locked when somebody is.
+  Status Heal();
   Status MarkChanging();
   // Writes the counter (and the mark beside it) as it stands: odd while changing.
   Status WriteCounterAndMark(uint32_t counter, uint32_t mark);
@@ -239,6 +261,9 @@ class CdxFileImpl {
   // odd counter so that whoever finds it left odd knows which record to mend.
   uint32_t mark_ = 0;
   uint8_t header_key_bytes_[4] = {};  // file header bytes 12-15, rewritten with the mark
+  uint64_t journals_replayed_ = 0;
+  int writes_in_update_ = 0;          // for the tests' kill hook (WriteOut)
+  std::vector<uint8_t> journal_;      // WriteJournal's buffer, kept for its capacity
   DbfTable* table_ = nullptr;         // where records are read to mend their entries
   uint64_t repaired_ = 0;
   bool end_checked_ = false;   // this update looked at the file's size (AllocatePage)

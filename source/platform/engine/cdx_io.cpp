@@ -1,6 +1,7 @@
 // Page I/O of an open index file: the change counter and the wait for writers, reads
 // through the page cache, staged writes, and the free-page list.
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/cdx_impl.h"
@@ -41,6 +42,7 @@ void CdxFileImpl::DropCache() {
 
 Status CdxFileImpl::BeginRead() {
   std::chrono::steady_clock::time_point start;
+  bool healed = false;
   for (int spin = 0;; ++spin) {
     uint32_t c = 0;
     XB_RETURN_IF_ERROR(ReadCounter(&c));
@@ -64,6 +66,15 @@ Status CdxFileImpl::BeginRead() {
         DropCache();
       }
       if ((c & 1u) != 0) {
+        if (!read_only_ && !healed) {
+          // A writer died in the middle of an update: a seat that may write finishes
+          // it (its journal, its record) before reading; one that may not, or cannot,
+          // reads what is there.
+          file_->Unlock(locks::kIndexUpdateLock, 1);
+          healed = true;
+          Heal();
+          continue;
+        }
         holding_read_lock_ = true;
         return Status::Ok();
       }
@@ -182,7 +193,7 @@ Status CdxFileImpl::RootOf(TreeState& t, uint32_t* root) {
   if (t.root_gen != cache_gen_) {
     uint8_t b[4];
     ++io_reads_;
-    XB_RETURN_IF_ERROR(ReadBytes(t.header_offset, 4, b));
+    XB_RETURN_IF_ERROR(ReadRaw(t.header_offset, 4, b));
     t.root = cdx::GetU32(b);
     t.root_gen = cache_gen_;
   }
@@ -196,8 +207,68 @@ Status CdxFileImpl::RootOf(TreeState& t, uint32_t* root) {
 
 // ---------------------------------------------------------------- writing
 
+namespace {
+
+// Tests end a seat in the middle of an update, as a kill would, with
+// JORNEL_INDEX_KILL_AT: a number N ends the process right before the N-th write of the
+// index in an update (the odd counter is the first), "torn" ends it halfway through
+// writing a journal. Read once; unset it costs a compare per write.
+struct KillPlan {
+  int at = 0;
+  bool torn = false;
+};
+
+const KillPlan& Plan() {
+  static const KillPlan plan = [] {
+    KillPlan p;
+    if (const char* v = std::getenv("JORNEL_INDEX_KILL_AT")) {
+      if (std::string(v) == "torn") {
+        p.torn = true;
+      } else {
+        p.at = std::atoi(v);
+      }
+    }
+    return p;
+  }();
+  return plan;
+}
+
+[[noreturn]] void DieAsIfKilled() { std::_Exit(137); }
+
+// The journal: a head (magic, the odd counter it belongs to, the number of pages, a
+// checksum of everything, the pages' offsets), then the page images, in one write.
+constexpr char kJournalMagic[8] = {'J', 'R', 'N', 'L', 'P', 'A', 'G', '1'};
+constexpr size_t kJournalStampAt = 8, kJournalCountAt = 12, kJournalSumAt = 16;
+constexpr size_t kJournalOffsetsAt = 24;
+constexpr uint32_t kJournalMinPages = 8;
+
+size_t JournalHeadBytes(size_t pages) {
+  return (kJournalOffsetsAt + 4 * pages + cdx::kPageSize - 1) / cdx::kPageSize * cdx::kPageSize;
+}
+
+// Catches a journal cut short by a kill, or bytes left from an older one: not meant
+// to resist anyone forging it (whoever can write the file can write the pages).
+uint64_t JournalSum(const uint8_t* p, size_t n) {
+  uint64_t h = 0x6A09E667F3BCC909ull ^ n;
+  for (size_t i = 0; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (i == kJournalSumAt) w = 0;
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+}  // namespace
+
+Status CdxFileImpl::WriteOut(uint64_t offset, const uint8_t* bytes, size_t n) {
+  if (Plan().at != 0 && ++writes_in_update_ == Plan().at) DieAsIfKilled();
+  return file_->Write(offset, bytes, n);
+}
+
 // Pages changed during an update are kept here and written together when it ends,
-// each once however often it changed, in file order.
+// each once however often it changed.
 Status CdxFileImpl::StagePage(uint32_t offset, const uint8_t* page) {
   std::memcpy(staged_.Stage(offset), page, cdx::kPageSize);
   if (staged_.size() >= kMaxStagedPages) return FlushStaged();
@@ -221,12 +292,13 @@ Status CdxFileImpl::WriteCounterAndMark(uint32_t counter, uint32_t mark) {
   cdx::PutU32BE(b, counter);
   std::memcpy(b + 4, header_key_bytes_, 4);
   cdx::PutU32(b + 8, mark);
-  return file_->Write(cdx::kHeaderCounterOffset, b, sizeof b);
+  return WriteOut(cdx::kHeaderCounterOffset, b, sizeof b);
 }
 
 Status CdxFileImpl::FinishWrite() {
-  Status s = FlushStaged();
-  if (s.ok() && counter_odd_written_) {
+  bool ended = false;
+  Status s = FlushStaged(true, &ended);
+  if (s.ok() && counter_odd_written_ && !ended) {
     const uint32_t next = counter_ + 1;
     s = WriteCounterAndMark(next, 0);
     if (s.ok()) counter_ = next;
@@ -237,36 +309,234 @@ Status CdxFileImpl::FinishWrite() {
   return s;
 }
 
+// Header bytes change inside their page, staged like any other: nothing reaches the
+// file before the update's pages do (a root offset must never point at a page not yet
+// written).
 Status CdxFileImpl::WriteSmall(uint32_t offset, const uint8_t* bytes, size_t n) {
-  XB_RETURN_IF_ERROR(MarkChanging());
-  return file_->Write(offset, bytes, n);
+  const uint32_t page = offset / cdx::kPageSize * cdx::kPageSize;
+  uint8_t* staged = nullptr;
+  XB_RETURN_IF_ERROR(StagedCopy(page, &staged));
+  std::memcpy(staged + (offset - page), bytes, n);
+  if (staged_.size() >= kMaxStagedPages) return FlushStaged();
+  return Status::Ok();
 }
 
-Status CdxFileImpl::FlushStaged() {
+Status CdxFileImpl::StagedCopy(uint32_t page, uint8_t** out) {
+  *out = staged_.Find(page);
+  if (*out != nullptr) return Status::Ok();
+  uint8_t buf[cdx::kPageSize];
+  XB_RETURN_IF_ERROR(ReadBytes(page, cdx::kPageSize, buf));
+  *out = staged_.Stage(page);
+  std::memcpy(*out, buf, cdx::kPageSize);
+  return Status::Ok();
+}
+
+uint8_t* CdxFileImpl::PatchHead() {
+  uint8_t* head = staged_.Find(0);
+  if (head != nullptr) {
+    cdx::PutU32BE(head + cdx::kHeaderCounterOffset, counter_);
+    std::memcpy(head + cdx::kHeaderCounterOffset + 4, header_key_bytes_, 4);
+    cdx::PutU32(head + cdx::kHeaderMarkOffset, mark_);
+  }
+  return head;
+}
+
+Status CdxFileImpl::FlushStaged(bool last, bool* ended) {
+  if (ended != nullptr) *ended = false;
   if (staged_.empty()) return Status::Ok();
   XB_RETURN_IF_ERROR(MarkChanging());
+  // The file header's page carries the counter and the mark as they stand; at the end
+  // of the update it is written last, with the counter even, instead of a write of
+  // the counter of its own.
+  PatchHead();
+  // One page is one write, whole or not at all, even when the seat is killed; two or
+  // more go through the journal (which may stage pages of its own).
+  if (staged_.size() > 1) XB_RETURN_IF_ERROR(WriteJournal());
+  uint8_t* head = staged_.Find(0);
+  const bool finish_with_head = last && head != nullptr;
+  if (finish_with_head) {
+    cdx::PutU32BE(head + cdx::kHeaderCounterOffset, counter_ + 1);
+    cdx::PutU32(head + cdx::kHeaderMarkOffset, 0);
+  }
   std::vector<uint8_t>& run = run_;
   run.clear();
   uint32_t run_start = 0;
-  auto write_run = [&] {
-    Status w = file_->Write(run_start, run.data(), run.size());
+  std::vector<uint8_t> head_run;
+  uint32_t head_run_start = 0;
+  auto write_run = [&](uint32_t at, const std::vector<uint8_t>& bytes) {
+    Status w = WriteOut(at, bytes.data(), bytes.size());
     // What this seat wrote is in the file: the view may show it without a look at the size.
-    if (w.ok()) seen_size_ = std::max<uint64_t>(seen_size_, run_start + run.size());
+    if (w.ok()) seen_size_ = std::max<uint64_t>(seen_size_, at + bytes.size());
+    return w;
+  };
+  auto end_run = [&]() -> Status {
+    if (run.empty()) return Status::Ok();
+    Status w;
+    if (finish_with_head && run_start == 0) {
+      head_run.swap(run);  // written after every other page
+      head_run_start = run_start;
+    } else {
+      w = write_run(run_start, run);
+    }
     run.clear();
     return w;
   };
+  // Tests that end the process between two writes want every page on its own.
+  const bool page_by_page = Plan().at != 0;
   Status s;
   for (uint32_t i : staged_.InFileOrder()) {
     if (!s.ok()) break;
     const uint32_t offset = staged_.offset(i);
-    if (!run.empty() && offset != run_start + run.size()) s = write_run();
+    if (!run.empty() && (page_by_page || offset != run_start + run.size())) s = end_run();
     if (run.empty()) run_start = offset;
     run.insert(run.end(), staged_.page(i), staged_.page(i) + cdx::kPageSize);
   }
-  if (s.ok() && !run.empty()) s = write_run();
+  if (s.ok()) s = end_run();
+  if (s.ok() && !head_run.empty()) {
+    s = write_run(head_run_start, head_run);
+    if (s.ok()) {
+      counter_ += 1;
+      if (ended != nullptr) *ended = true;
+    }
+  }
   staged_.clear();
   viewable_ = std::min(seen_size_, file_->view_length());
   return s;
+}
+
+Status CdxFileImpl::WriteJournal() {
+  uint8_t loc[8];
+  XB_RETURN_IF_ERROR(ReadRaw(cdx::kHeaderJournalOffset, 8, loc));
+  uint32_t at = cdx::GetU32(loc);
+  uint32_t room = cdx::GetU32(loc + 4);
+  bool ours = at != 0 && at % cdx::kPageSize == 0 && at >= cdx::kHeaderSize && room != 0 &&
+              room <= (0x7FFFFE00u - at) / cdx::kPageSize &&
+              uint64_t{at} + uint64_t{room} * cdx::kPageSize <= file_size_;
+  if (ours) {
+    // Still ours: a rebuild by another program may have put tree pages there.
+    char magic[sizeof kJournalMagic];
+    ours = ReadBytes(at, sizeof magic, magic).ok() &&
+           std::memcmp(magic, kJournalMagic, sizeof magic) == 0;
+  }
+  const bool moved = !ours || room < JournalHeadBytes(staged_.size()) / cdx::kPageSize +
+                                         staged_.size();
+  if (moved && ours) {
+    // Outgrown: its pages go on the free-page list, changed in this very update.
+    uint32_t head = 0;
+    XB_RETURN_IF_ERROR(FreeListHead(&head));
+    for (uint32_t k = room; k > 0; --k) {
+      const uint32_t page = at + (k - 1) * cdx::kPageSize;
+      uint8_t* p = staged_.Stage(page);
+      std::memset(p, 0, cdx::kPageSize);
+      cdx::PutU32(p, head);
+      head = page;
+      cache_.Erase(page);
+    }
+    uint8_t* h = nullptr;
+    XB_RETURN_IF_ERROR(StagedCopy(0, &h));
+    cdx::PutU32(h + cdx::kHeaderFreeListOffset, head);
+    free_head_ = head;
+    PatchHead();
+  }
+  const size_t n = staged_.size();
+  const size_t head_bytes = JournalHeadBytes(n);
+  const size_t bytes = head_bytes + n * cdx::kPageSize;
+  const uint32_t pages = static_cast<uint32_t>(bytes / cdx::kPageSize);
+  if (moved) {
+    // A new place at the end of the file, with room to grow.
+    uint64_t size = 0;
+    XB_RETURN_IF_ERROR(file_->Size(&size));
+    size = std::max(size, file_size_);
+    size = (size + cdx::kPageSize - 1) / cdx::kPageSize * cdx::kPageSize;
+    // Twice the old room: a journal that outgrew its place soon needs more.
+    const uint32_t grown = ours && room <= 4096 ? room * 2 : 0;
+    room = std::max({pages, kJournalMinPages, grown});
+    if (size + uint64_t{room} * cdx::kPageSize > 0x7FFFFE00ull) {
+      return Status::NotSupported("index " + path_ + " would grow into the lock area");
+    }
+    at = static_cast<uint32_t>(size);
+    cdx::PutU32(loc, at);
+    cdx::PutU32(loc + 4, room);
+    if (uint8_t* head = staged_.Find(0)) std::memcpy(head + cdx::kHeaderJournalOffset, loc, 8);
+  }
+  std::vector<uint8_t>& j = journal_;
+  // A new place is written whole, so that the file covers it from now on.
+  j.assign(moved ? size_t{room} * cdx::kPageSize : bytes, 0);
+  std::memcpy(j.data(), kJournalMagic, sizeof kJournalMagic);
+  cdx::PutU32(j.data() + kJournalStampAt, counter_);
+  cdx::PutU32(j.data() + kJournalCountAt, static_cast<uint32_t>(n));
+  uint8_t* image = j.data() + head_bytes;
+  size_t k = 0;
+  for (uint32_t i : staged_.InFileOrder()) {
+    cdx::PutU32(j.data() + kJournalOffsetsAt + 4 * k, staged_.offset(i));
+    std::memcpy(image + k * cdx::kPageSize, staged_.page(i), cdx::kPageSize);
+    ++k;
+  }
+  const uint64_t sum = JournalSum(j.data(), bytes);
+  cdx::PutU32(j.data() + kJournalSumAt, static_cast<uint32_t>(sum));
+  cdx::PutU32(j.data() + kJournalSumAt + 4, static_cast<uint32_t>(sum >> 32));
+  if (Plan().torn) {
+    file_->Write(at, j.data(), bytes / 2);
+    DieAsIfKilled();
+  }
+  XB_RETURN_IF_ERROR(WriteOut(at, j.data(), j.size()));
+  seen_size_ = std::max<uint64_t>(seen_size_, at + j.size());
+  if (moved) {
+    file_size_ = std::max<uint64_t>(file_size_, at + j.size());
+    // Only now that the journal is whole does the header lead to it.
+    XB_RETURN_IF_ERROR(WriteOut(cdx::kHeaderJournalOffset, loc, 8));
+  }
+  return Status::Ok();
+}
+
+Status CdxFileImpl::ReplayJournal(uint32_t stamp, bool* replayed) {
+  *replayed = false;
+  uint8_t loc[8];
+  XB_RETURN_IF_ERROR(file_->Read(cdx::kHeaderJournalOffset, 8, loc));
+  const uint32_t at = cdx::GetU32(loc);
+  const uint32_t room = cdx::GetU32(loc + 4);
+  uint64_t size = 0;
+  XB_RETURN_IF_ERROR(file_->Size(&size));
+  if (at == 0 || at % cdx::kPageSize != 0 || at < cdx::kHeaderSize || room == 0 ||
+      uint64_t{at} + cdx::kPageSize > size) {
+    return Status::Ok();
+  }
+  uint8_t first[cdx::kPageSize];
+  XB_RETURN_IF_ERROR(file_->Read(at, cdx::kPageSize, first));
+  if (std::memcmp(first, kJournalMagic, sizeof kJournalMagic) != 0 ||
+      cdx::GetU32(first + kJournalStampAt) != stamp) {
+    return Status::Ok();  // none, or one of an update that ended
+  }
+  const uint32_t n = cdx::GetU32(first + kJournalCountAt);
+  if (n == 0 || n > room) return Status::Ok();
+  const size_t head_bytes = JournalHeadBytes(n);
+  const size_t bytes = head_bytes + size_t{n} * cdx::kPageSize;
+  if (bytes > size_t{room} * cdx::kPageSize || at + bytes > size) return Status::Ok();
+  std::vector<uint8_t> j(bytes);
+  XB_RETURN_IF_ERROR(file_->Read(at, bytes, j.data()));
+  const uint64_t sum = JournalSum(j.data(), bytes);
+  if (cdx::GetU32(j.data() + kJournalSumAt) != static_cast<uint32_t>(sum) ||
+      cdx::GetU32(j.data() + kJournalSumAt + 4) != static_cast<uint32_t>(sum >> 32)) {
+    return Status::Ok();  // cut short: the writer died before any page was touched
+  }
+  const uint64_t area_end = uint64_t{at} + uint64_t{room} * cdx::kPageSize;
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint32_t offset = cdx::GetU32(j.data() + kJournalOffsetsAt + 4 * k);
+    if (offset % cdx::kPageSize != 0 || offset + uint64_t{cdx::kPageSize} > 0x7FFFFE00ull ||
+        (offset + uint64_t{cdx::kPageSize} > at && offset < area_end)) {
+      return Corrupt(at, "journal names page " + Hex(offset) + ", which it may not change");
+    }
+  }
+  // Every page again, those already written too: the result is the same however often
+  // this runs (a seat killed while replaying leaves the journal for the next one).
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint32_t offset = cdx::GetU32(j.data() + kJournalOffsetsAt + 4 * k);
+    XB_RETURN_IF_ERROR(file_->Write(offset, j.data() + head_bytes + size_t{k} * cdx::kPageSize,
+                                    cdx::kPageSize));
+  }
+  ++journals_replayed_;
+  *replayed = true;
+  return Status::Ok();
 }
 
 Status CdxFileImpl::ReadRaw(uint32_t offset, size_t n, uint8_t* buf) {
@@ -312,7 +582,7 @@ Status CdxFileImpl::SetRoot(TreeState& t, uint32_t root) {
 Status CdxFileImpl::FreeListHead(uint32_t* head) {
   if (free_head_gen_ != cache_gen_) {
     uint8_t b[4];
-    XB_RETURN_IF_ERROR(ReadBytes(cdx::kHeaderFreeListOffset, 4, b));
+    XB_RETURN_IF_ERROR(ReadRaw(cdx::kHeaderFreeListOffset, 4, b));
     free_head_ = cdx::GetU32(b);
     free_head_gen_ = cache_gen_;
   }

@@ -81,6 +81,12 @@ constexpr uint32_t kHeaderCounterOffset = 8;
 // the counter is odd, the record whose entries the writer is changing (u32 LE; 0 when
 // none was named). Zero again once the counter is even.
 constexpr uint32_t kHeaderMarkOffset = 16;
+// Bytes 20-27 of the file header, ours as well: where the redo journal of updates
+// that change more than one page lives (offset u32 LE, length in pages u32 LE; 0 when
+// there is none yet). The journal's pages belong to no tree: other programs see them as
+// abandoned pages, which they leave alone.
+constexpr uint32_t kHeaderJournalOffset = 20;
+constexpr uint32_t kHeaderJournalPages = 24;
 
 constexpr uint8_t kPadChar = 0x20;
 constexpr uint8_t kPadBinary = 0x00;

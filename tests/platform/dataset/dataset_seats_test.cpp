@@ -134,6 +134,120 @@ JTEST_SEAT(die_mid_update) {
   _exit(0);
 }
 
+// Entry n of a sequence whose dates jump about the year, so that entries land all over
+// each tag and sooner or later one of them splits a page.
+bool AppendNth(xb::Dataset* ds, int n) {
+  ds->AddNew();
+  ds->FieldPut("FECHA", xb::Value::Date(xb::JdnFromYmd(2026, 1, 1) + (n * 37) % 365));
+  ds->FieldPut("HORA", xb::Value::Char(std::to_string(1000 + n)));
+  ds->FieldPut("EVENTO", xb::Value::Char("K" + std::to_string(n % 7)));
+  ds->FieldPut("CONTROLA", xb::Value::Char(std::to_string(10 + n % 13)));
+  return ds->Update();
+}
+
+// append_dying DIR N KILL_AT: appends entry N, the process ending (as if killed) right
+// before the KILL_AT-th write of the index ("torn": halfway through its journal).
+JTEST_SEAT(append_dying) {
+#ifdef _WIN32
+  _putenv_s("JORNEL_INDEX_KILL_AT", args[2].c_str());
+#else
+  setenv("JORNEL_INDEX_KILL_AT", args[2].c_str(), 1);
+#endif
+  xb::DataSource src;
+  xb::Dataset ds(&src);
+  if (!jtest::OpenDiary(&ds, args[0])) return 2;
+  return AppendNth(&ds, std::stoi(args[1])) ? 0 : 1;
+}
+
+void CopyFolder(const std::string& from, const std::string& to) {
+  for (const char* name : {"Jornel.dat", "Jornel.ind"}) {
+    ASSERT_TRUE(jtest::CopyFile(from + "/" + name, to + "/" + name));
+  }
+}
+
+uint64_t SizeOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  return static_cast<uint64_t>(in.tellg());
+}
+
+// A seat killed at any write of an update that splits pages of the tags leaves the
+// index as it was or as the update meant it: the next seat, opening the diary or just
+// reading it, finishes the update from its journal (or drops a journal cut short) and
+// mends the record's entries; the check is clean without a rebuild, and every entry
+// written before is still found through every tag.
+TEST(KilledSeat, UpdateThatSplitsPagesIsWholeAfterAKillAtAnyWrite) {
+  jtest::TempDir base, before;
+  jtest::MakeDiary(base.path(), {{"20260105", "0900", "A1"}, {"20260605", "0900", "B2"}});
+  int splitting = -1;
+  {
+    xb::DataSource src;
+    xb::Dataset ds(&src);
+    ASSERT_TRUE(jtest::OpenDiary(&ds, base.path()));
+    // The first update of several pages makes the journal's place; after that the file
+    // grows only when an update takes a new page, which only a split does.
+    ASSERT_TRUE(AppendNth(&ds, 0));
+    for (int n = 1; n < 400 && splitting < 0; ++n) {
+      CopyFolder(base.path(), before.path());
+      const uint64_t size = SizeOf(base.File("Jornel.ind"));
+      ASSERT_TRUE(AppendNth(&ds, n));
+      if (SizeOf(base.File("Jornel.ind")) > size) splitting = n;
+    }
+  }
+  ASSERT_GT(splitting, 0) << "no append split a page";
+
+  uint64_t replayed = 0, mended = 0;
+  bool whole_journal_dropped = false, finished = false;
+  std::vector<std::string> points;
+  points.push_back("torn");
+  for (int k = 1; k <= 60; ++k) points.push_back(std::to_string(k));
+  for (const std::string& point : points) {
+    for (bool by_reading : {false, true}) {
+      SCOPED_TRACE("killed at write " + point + (by_reading ? ", mended by a reader" : ", mended at open"));
+      jtest::TempDir dir;
+      CopyFolder(before.path(), dir.path());
+      xb::DataSource src;
+      xb::Dataset ds(&src);
+      if (by_reading) ASSERT_TRUE(jtest::OpenDiary(&ds, dir.path()));
+      const int code = jtest::WaitSeat(
+          jtest::StartSeat("append_dying", {dir.path(), std::to_string(splitting), point}));
+      if (code == 0) {
+        finished = true;  // past the update's last write: nothing more to try
+        break;
+      }
+      ASSERT_EQ(code, 137);
+      if (by_reading) {
+        ds.Seek("2026");
+      } else {
+        ASSERT_TRUE(jtest::OpenDiary(&ds, dir.path()));
+      }
+      xb::CdxFile* index = ds.indexes()[0].get();
+      replayed += index->journals_replayed();
+      mended += index->records_repaired();
+      if (point == "torn") whole_journal_dropped = index->journals_replayed() == 0;
+      EXPECT_EQ(index->change_counter() % 2, 0u);
+      std::vector<std::string> problems;
+      ASSERT_TRUE(xb::CheckIndex(ds.dbf(), index, &problems).ok());
+      EXPECT_TRUE(problems.empty()) << problems.size() << " problems, first: " << problems.front();
+      // Every entry through every tag, the one being appended at most once.
+      const uint32_t records = ds.RecCount();
+      EXPECT_GE(records, static_cast<uint32_t>(splitting + 2));
+      for (const char* tag : {"Fecha", "Controlador", "Evento"}) {
+        ASSERT_TRUE(ds.SetOrder(tag));
+        EXPECT_EQ(jtest::VisibleRecnos(&ds).size(), records) << tag;
+      }
+      // And the next write goes through.
+      ASSERT_TRUE(AppendNth(&ds, 1000));
+      ASSERT_TRUE(xb::CheckIndex(ds.dbf(), index, &problems).ok());
+      EXPECT_TRUE(problems.empty()) << problems.front();
+    }
+    if (finished) break;
+  }
+  EXPECT_TRUE(finished) << "the update still had writes to make after 60";
+  EXPECT_GT(replayed, 0u) << "no kill left a whole journal behind";
+  EXPECT_GT(mended, 0u);
+  EXPECT_TRUE(whole_journal_dropped) << "a journal cut short was replayed";
+}
+
 class Seats : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -146,7 +146,19 @@ inline long LostPages(const std::string& path) {
   for (uint32_t at = cdx::GetU32(u8(4)); at != 0 && at != cdx::kNoPage; at = cdx::GetU32(u8(at))) {
     if (at % cdx::kPageSize != 0 || !mark(at, 1)) return -1;
   }
+  // The journal's place is in use too.
+  const uint32_t journal = cdx::GetU32(u8(cdx::kHeaderJournalOffset));
+  if (journal != 0 && !mark(journal, cdx::GetU32(u8(cdx::kHeaderJournalPages)))) return -1;
   return static_cast<long>(std::count(used.begin(), used.end(), false));
+}
+
+// Bytes of the file that the journal of updates of several pages takes (0: none yet).
+inline uint64_t JournalBytes(const std::string& path) {
+  const std::string d = ReadAll(path);
+  if (d.size() < xb::cdx::kHeaderSize) return 0;
+  const auto* p = reinterpret_cast<const uint8_t*>(d.data());
+  if (xb::cdx::GetU32(p + xb::cdx::kHeaderJournalOffset) == 0) return 0;
+  return uint64_t{xb::cdx::GetU32(p + xb::cdx::kHeaderJournalPages)} * xb::cdx::kPageSize;
 }
 
 inline std::string Hex(const std::string& bytes) {

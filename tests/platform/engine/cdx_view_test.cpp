@@ -123,7 +123,9 @@ TEST(CdxRebuildInPlace, KeepsTheLengthAndFreesThePagesLeftOver) {
     ASSERT_TRUE(writer->tag(0)->Insert(Name(2 * i + 1), 5000 + i).ok());
     ASSERT_TRUE(writer->EndUpdate().ok());
   }
-  EXPECT_EQ(FileSize(index), size) << "new pages came from the free list";
+  // Beside the journal's place (made by the first update of several pages).
+  EXPECT_EQ(FileSize(index), size + cdxtest::JournalBytes(index))
+      << "new pages came from the free list";
   EXPECT_EQ(cdxtest::LostPages(index), 0);
   EXPECT_EQ(cdxtest::WalkForward(reader->tag(0)).size(), 600u);
   std::vector<std::string> problems;
