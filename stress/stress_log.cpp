@@ -280,6 +280,58 @@ bool CheckFolder(const CheckInput& in) {
     if (users > 1) fault("a note is shared by " + std::to_string(users) + " entries");
   }
 
+  // The notes store, record by record: a note number with two pieces of one rank means
+  // two notes took that number; a gap in a note's pieces means one was broken.
+  std::map<std::string, std::map<int, int>> pieces;  // key -> rank -> records holding it
+  {
+    std::unique_ptr<xb::DbfTable> n;
+    s = xb::DbfTable::Open(in.dir + "/Notas.dat", xb::OpenMode::kShared, true, &n);
+    if (!s.ok()) {
+      fault(s.ToString());
+    } else {
+      const xb::FieldDef& key_field = n->fields()[static_cast<size_t>(n->FieldIndex("DBT_INDICE"))];
+      const xb::FieldDef& rank_field = n->fields()[static_cast<size_t>(n->FieldIndex("DBT_ORDEN"))];
+      n->RefreshCount();
+      for (uint32_t r = 1; r <= n->record_count(); ++r) {
+        if (!n->ReadRecord(r, &rec).ok()) {
+          fault("note record " + std::to_string(r) + " cannot be read");
+          continue;
+        }
+        const std::string key = Slice(rec, key_field);
+        if (rec[0] == '*' || key == "    ") continue;
+        ++pieces[key][static_cast<unsigned char>(Slice(rec, rank_field)[0])];
+      }
+    }
+  }
+  size_t orphan_notes = 0;
+  for (const auto& [key, ranks] : pieces) {
+    const std::string number = std::to_string(STRTOVAL(key));
+    for (const auto& [rank, holders] : ranks) {
+      if (holders > 1) {
+        fault("note " + number + ": piece " + std::to_string(rank) + " is held by " +
+              std::to_string(holders) + " records (two notes took one number)");
+      }
+    }
+    auto users = note_users.find(key);
+    if (users == note_users.end()) {
+      ++orphan_notes;  // left by a seat killed between the note and its entry
+      continue;
+    }
+    int expect = 1;
+    for (const auto& [rank, holders] : ranks) {
+      if (rank != expect++) {
+        fault("note " + number + " (in use) has its pieces broken: piece " +
+              std::to_string(expect - 1) + " is missing");
+        break;
+      }
+    }
+  }
+  for (const auto& [key, users] : note_users) {
+    if (pieces.count(key) == 0) {
+      fault("note " + std::to_string(STRTOVAL(key)) + " is named by an entry but not stored");
+    }
+  }
+
   auto notes = TDbt::Abre(in.dir + "/Notas.dat", in.dir + "/Notas.ind");
   size_t lost = 0, unacknowledged = 0, notes_checked = 0, maybe = 0;
   for (const auto& [key, e] : expected) {
@@ -324,7 +376,9 @@ bool CheckFolder(const CheckInput& in) {
   std::cout << "entries checked: " << expected.size() << " (" << found.size() << " live, " << maybe
             << " holding a write that never ended), notes read back: " << notes_checked
             << "\nacknowledged writes lost: " << lost
-            << ", unacknowledged writes present: " << unacknowledged << "\n";
+            << ", unacknowledged writes present: " << unacknowledged << "\nnotes stored: "
+            << pieces.size() << " (" << orphan_notes
+            << " named by no entry, left by a seat killed between a note and its entry)\n";
 
   for (const auto& [table, index] : {std::pair<std::string, std::string>{"Jornel.dat", "Jornel.ind"},
                                      {"Notas.dat", "Notas.ind"}}) {

@@ -44,7 +44,7 @@ pid_t Start(const std::vector<std::string>& args) {
 }
 
 struct SeatStats {
-  double writes = 0, reads = 0, failures = 0, timeouts = 0, repaired = 0, seconds = 0;
+  double writes = 0, reads = 0, failures = 0, timeouts = 0, repaired = 0, journals = 0, seconds = 0;
   std::vector<long long> waits;
 };
 
@@ -64,6 +64,7 @@ bool ReadStats(const std::string& path, SeatStats* s) {
     if (word == "failures") s->failures += v;
     if (word == "timeouts") s->timeouts += v;
     if (word == "repaired") s->repaired += v;
+    if (word == "journals") s->journals += v;
     if (word == "seconds") s->seconds += v;
   }
   return static_cast<bool>(in.eof());
@@ -175,6 +176,7 @@ int Run(const std::string& dir, double seconds, const std::string& jornel_dbf, b
     all.writes += s.writes;
     all.timeouts += s.timeouts;
     all.repaired += s.repaired;
+    all.journals += s.journals;
     all.waits.insert(all.waits.end(), s.waits.begin(), s.waits.end());
   }
   for (const std::string& path : victim_stats) {
@@ -182,6 +184,7 @@ int Run(const std::string& dir, double seconds, const std::string& jornel_dbf, b
     if (ReadStats(path, &s)) {
       all.timeouts += s.timeouts;
       all.repaired += s.repaired;
+      all.journals += s.journals;
     }
   }
   std::sort(all.waits.begin(), all.waits.end());
@@ -197,7 +200,8 @@ int Run(const std::string& dir, double seconds, const std::string& jornel_dbf, b
     std::cout << "kills: " << kills << " (" << mid_write << " in the middle of a write), lives of S4: "
               << lives << "\nrecords mended by the seats (as counted by the steady ones and the last "
                           "life): "
-              << all.repaired << "\n";
+              << all.repaired << "\nupdates of several pages finished from their journal: "
+              << all.journals << "\n";
   }
   bool clean = stress::CheckFolder(check);
   if (!seats_ok) std::cout << "a seat reported a fault (see above)\n";

@@ -77,9 +77,12 @@ class Seat {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     repaired_ = ds_.indexes()[0]->records_repaired() + notes_->oDataSet.indexes()[0]->records_repaired();
+    const uint64_t journals = ds_.indexes()[0]->journals_replayed() +
+                              notes_->oDataSet.indexes()[0]->journals_replayed();
     std::ofstream stats(o_.stats_path);
     stats << "writes " << writes_ << "\nreads " << reads_ << "\nfailures " << failures_
-          << "\ntimeouts " << timeouts_ << "\nrepaired " << repaired_ << "\nseconds " << seconds
+          << "\ntimeouts " << timeouts_ << "\nrepaired " << repaired_ << "\njournals " << journals
+          << "\nseconds " << seconds
           << "\nwaits";
     for (long long w : waits_us_) stats << ' ' << w;
     stats << "\n";
