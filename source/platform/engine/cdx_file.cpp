@@ -293,6 +293,7 @@ Status CdxFileImpl::BeginUpdate() {
   counter_odd_written_ = false;
   end_checked_ = false;
   writes_in_update_ = 0;
+  structural_ = false;
   mark_ = 0;
   if (dead_writer) {
     // First the pages the dead writer had journalled, so that its tree changes are

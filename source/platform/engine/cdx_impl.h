@@ -262,7 +262,10 @@ class CdxFileImpl {
   uint32_t mark_ = 0;
   uint8_t header_key_bytes_[4] = {};  // file header bytes 12-15, rewritten with the mark
   uint64_t journals_replayed_ = 0;
-  int writes_in_update_ = 0;          // for the tests' kill hook (WriteOut)
+  int writes_in_update_ = 0;
+  // Something besides leaves' entries changed since the last flush: a page taken or
+  // freed, an interior node, a sibling link or a header (see FlushStaged).
+  bool structural_ = false;          // for the tests' kill hook (WriteOut)
   std::vector<uint8_t> journal_;      // WriteJournal's buffer, kept for its capacity
   DbfTable* table_ = nullptr;         // where records are read to mend their entries
   uint64_t repaired_ = 0;

@@ -313,6 +313,7 @@ Status CdxFileImpl::FinishWrite() {
 // file before the update's pages do (a root offset must never point at a page not yet
 // written).
 Status CdxFileImpl::WriteSmall(uint32_t offset, const uint8_t* bytes, size_t n) {
+  structural_ = true;
   const uint32_t page = offset / cdx::kPageSize * cdx::kPageSize;
   uint8_t* staged = nullptr;
   XB_RETURN_IF_ERROR(StagedCopy(page, &staged));
@@ -349,9 +350,15 @@ Status CdxFileImpl::FlushStaged(bool last, bool* ended) {
   // of the update it is written last, with the counter even, instead of a write of
   // the counter of its own.
   PatchHead();
-  // One page is one write, whole or not at all, even when the seat is killed; two or
-  // more go through the journal (which may stage pages of its own).
-  if (staged_.size() > 1) XB_RETURN_IF_ERROR(WriteJournal());
+  // One page is one write, whole or not at all, even when the seat is killed. So are
+  // several leaves that only took or gave up entries of the record this update named
+  // (no page split, merged, freed or taken, no separator above them changed): the tree
+  // stands after any of those writes, and the next writer mends that record's entries
+  // (RepairRecord). Anything else goes through the journal (which may stage pages of
+  // its own).
+  const bool leaves_of_the_marked_record = mark_ != 0 && !structural_;
+  if (staged_.size() > 1 && !leaves_of_the_marked_record) XB_RETURN_IF_ERROR(WriteJournal());
+  structural_ = false;
   uint8_t* head = staged_.Find(0);
   const bool finish_with_head = last && head != nullptr;
   if (finish_with_head) {
@@ -476,7 +483,8 @@ Status CdxFileImpl::WriteJournal() {
   cdx::PutU32(j.data() + kJournalSumAt, static_cast<uint32_t>(sum));
   cdx::PutU32(j.data() + kJournalSumAt + 4, static_cast<uint32_t>(sum >> 32));
   if (Plan().torn) {
-    file_->Write(at, j.data(), bytes / 2);
+    // A kill cuts a write where a page of the system's cache ends: on a page of ours.
+    file_->Write(at, j.data(), bytes / 2 / cdx::kPageSize * cdx::kPageSize);
     DieAsIfKilled();
   }
   XB_RETURN_IF_ERROR(WriteOut(at, j.data(), j.size()));
@@ -559,6 +567,7 @@ Status CdxFileImpl::WriteNode(const TreeState& t, cdx::Node node, NodeRef* writt
 }
 
 Status CdxFileImpl::WriteEncoded(cdx::Node&& node, const uint8_t* page, NodeRef* written) {
+  if (!node.leaf()) structural_ = true;
   XB_RETURN_IF_ERROR(StagePage(node.offset, page));
   file_size_ = std::max<uint64_t>(file_size_, uint64_t{node.offset} + cdx::kPageSize);
   node.attr &= cdx::kAttrRoot | cdx::kAttrLeaf;
@@ -593,6 +602,7 @@ Status CdxFileImpl::FreeListHead(uint32_t* head) {
 // A free page holds the offset of the next free page in its first four bytes (0 at
 // the end of the list); the file header's bytes 4-7 hold the first.
 Status CdxFileImpl::AllocatePage(uint32_t* offset) {
+  structural_ = true;
   uint32_t head = 0;
   XB_RETURN_IF_ERROR(FreeListHead(&head));
   if (head != 0) {
@@ -630,6 +640,7 @@ Status CdxFileImpl::AllocatePage(uint32_t* offset) {
 }
 
 Status CdxFileImpl::FreePage(uint32_t offset) {
+  structural_ = true;
   uint32_t head = 0;
   XB_RETURN_IF_ERROR(FreeListHead(&head));
   uint8_t page[cdx::kPageSize] = {};

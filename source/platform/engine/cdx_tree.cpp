@@ -271,6 +271,7 @@ Status SetLeftLink(CdxFileImpl* f, uint32_t offset, uint32_t was, uint32_t left)
     return f->Corrupt(offset, "left link does not point back");
   }
   cdx::PutU32(page + 4, left);
+  f->structural_ = true;
   XB_RETURN_IF_ERROR(f->StagePage(offset, page));
   if (NodeRef cached = f->cache_.Find(offset)) {
     auto copy = std::make_shared<cdx::Node>(*cached);

@@ -170,24 +170,25 @@ uint64_t SizeOf(const std::string& path) {
   return static_cast<uint64_t>(in.tellg());
 }
 
-// A seat killed at any write of an update that splits pages of the tags leaves the
-// index as it was or as the update meant it: the next seat, opening the diary or just
-// reading it, finishes the update from its journal (or drops a journal cut short) and
-// mends the record's entries; the check is clean without a rebuild, and every entry
-// written before is still found through every tag.
-TEST(KilledSeat, UpdateThatSplitsPagesIsWholeAfterAKillAtAnyWrite) {
-  jtest::TempDir base, before;
+// A seat killed at any write of an update leaves the index as it was or as the update
+// meant it: the next seat, opening the diary or just reading it, finishes an update
+// that split pages from its journal (or drops a journal cut short) and mends the
+// record's entries; the check is clean without a rebuild, and every entry written
+// before is still found through every tag. Tried on an append that only adds an entry
+// to a leaf of each tag (no journal: each page stands alone) and on one that splits.
+TEST(KilledSeat, UpdateIsWholeAfterAKillAtAnyWrite) {
+  jtest::TempDir base, before_plain, before_split;
   jtest::MakeDiary(base.path(), {{"20260105", "0900", "A1"}, {"20260605", "0900", "B2"}});
   int splitting = -1;
   {
     xb::DataSource src;
     xb::Dataset ds(&src);
     ASSERT_TRUE(jtest::OpenDiary(&ds, base.path()));
-    // The first update of several pages makes the journal's place; after that the file
-    // grows only when an update takes a new page, which only a split does.
+    CopyFolder(base.path(), before_plain.path());
     ASSERT_TRUE(AppendNth(&ds, 0));
+    // The file grows only when an update takes a new page, which only a split does.
     for (int n = 1; n < 400 && splitting < 0; ++n) {
-      CopyFolder(base.path(), before.path());
+      CopyFolder(base.path(), before_split.path());
       const uint64_t size = SizeOf(base.File("Jornel.ind"));
       ASSERT_TRUE(AppendNth(&ds, n));
       if (SizeOf(base.File("Jornel.ind")) > size) splitting = n;
@@ -195,57 +196,64 @@ TEST(KilledSeat, UpdateThatSplitsPagesIsWholeAfterAKillAtAnyWrite) {
   }
   ASSERT_GT(splitting, 0) << "no append split a page";
 
-  uint64_t replayed = 0, mended = 0;
-  bool whole_journal_dropped = false, finished = false;
-  std::vector<std::string> points;
-  points.push_back("torn");
-  for (int k = 1; k <= 60; ++k) points.push_back(std::to_string(k));
-  for (const std::string& point : points) {
-    for (bool by_reading : {false, true}) {
-      SCOPED_TRACE("killed at write " + point + (by_reading ? ", mended by a reader" : ", mended at open"));
-      jtest::TempDir dir;
-      CopyFolder(before.path(), dir.path());
-      xb::DataSource src;
-      xb::Dataset ds(&src);
-      if (by_reading) ASSERT_TRUE(jtest::OpenDiary(&ds, dir.path()));
-      const int code = jtest::WaitSeat(
-          jtest::StartSeat("append_dying", {dir.path(), std::to_string(splitting), point}));
-      if (code == 0) {
-        finished = true;  // past the update's last write: nothing more to try
-        break;
+  for (const bool split : {false, true}) {
+    const std::string& before = split ? before_split.path() : before_plain.path();
+    const int entry = split ? splitting : 0;
+    const uint32_t earlier = split ? static_cast<uint32_t>(splitting + 2) : 2u;
+    uint64_t replayed = 0, mended = 0;
+    bool torn_journal_dropped = false, finished = false;
+    std::vector<std::string> points = {"torn"};
+    for (int k = 1; k <= 60; ++k) points.push_back(std::to_string(k));
+    for (const std::string& point : points) {
+      if (point == "torn" && !split) continue;  // no journal to cut short
+      for (bool by_reading : {false, true}) {
+        SCOPED_TRACE(std::string(split ? "split" : "plain append") + ", killed at write " + point +
+                     (by_reading ? ", mended by a reader" : ", mended at open"));
+        jtest::TempDir dir;
+        CopyFolder(before, dir.path());
+        xb::DataSource src;
+        xb::Dataset ds(&src);
+        if (by_reading) ASSERT_TRUE(jtest::OpenDiary(&ds, dir.path()));
+        const int code = jtest::WaitSeat(
+            jtest::StartSeat("append_dying", {dir.path(), std::to_string(entry), point}));
+        if (code == 0) {
+          finished = true;  // past the update's last write: nothing more to try
+          break;
+        }
+        ASSERT_EQ(code, 137);
+        if (by_reading) {
+          ds.Seek("2026");
+        } else {
+          ASSERT_TRUE(jtest::OpenDiary(&ds, dir.path()));
+        }
+        xb::CdxFile* index = ds.indexes()[0].get();
+        replayed += index->journals_replayed();
+        mended += index->records_repaired();
+        if (point == "torn") torn_journal_dropped = index->journals_replayed() == 0;
+        EXPECT_EQ(index->change_counter() % 2, 0u);
+        std::vector<std::string> problems;
+        ASSERT_TRUE(xb::CheckIndex(ds.dbf(), index, &problems).ok());
+        EXPECT_TRUE(problems.empty()) << problems.size() << " problems, first: " << problems.front();
+        // Every entry through every tag, the one being appended at most once.
+        const uint32_t records = ds.RecCount();
+        EXPECT_GE(records, earlier);
+        for (const char* tag : {"Fecha", "Controlador", "Evento"}) {
+          ASSERT_TRUE(ds.SetOrder(tag));
+          EXPECT_EQ(jtest::VisibleRecnos(&ds).size(), records) << tag;
+        }
+        // And the next write goes through.
+        ASSERT_TRUE(AppendNth(&ds, 1000));
+        ASSERT_TRUE(xb::CheckIndex(ds.dbf(), index, &problems).ok());
+        EXPECT_TRUE(problems.empty()) << problems.front();
       }
-      ASSERT_EQ(code, 137);
-      if (by_reading) {
-        ds.Seek("2026");
-      } else {
-        ASSERT_TRUE(jtest::OpenDiary(&ds, dir.path()));
-      }
-      xb::CdxFile* index = ds.indexes()[0].get();
-      replayed += index->journals_replayed();
-      mended += index->records_repaired();
-      if (point == "torn") whole_journal_dropped = index->journals_replayed() == 0;
-      EXPECT_EQ(index->change_counter() % 2, 0u);
-      std::vector<std::string> problems;
-      ASSERT_TRUE(xb::CheckIndex(ds.dbf(), index, &problems).ok());
-      EXPECT_TRUE(problems.empty()) << problems.size() << " problems, first: " << problems.front();
-      // Every entry through every tag, the one being appended at most once.
-      const uint32_t records = ds.RecCount();
-      EXPECT_GE(records, static_cast<uint32_t>(splitting + 2));
-      for (const char* tag : {"Fecha", "Controlador", "Evento"}) {
-        ASSERT_TRUE(ds.SetOrder(tag));
-        EXPECT_EQ(jtest::VisibleRecnos(&ds).size(), records) << tag;
-      }
-      // And the next write goes through.
-      ASSERT_TRUE(AppendNth(&ds, 1000));
-      ASSERT_TRUE(xb::CheckIndex(ds.dbf(), index, &problems).ok());
-      EXPECT_TRUE(problems.empty()) << problems.front();
+      if (finished) break;
     }
-    if (finished) break;
+    SCOPED_TRACE(split ? "split" : "plain append");
+    EXPECT_TRUE(finished) << "the update still had writes to make after 60";
+    EXPECT_GT(mended, 0u);
+    EXPECT_EQ(replayed > 0, split) << "journals replayed: " << replayed;
+    if (split) EXPECT_TRUE(torn_journal_dropped) << "a journal cut short was replayed";
   }
-  EXPECT_TRUE(finished) << "the update still had writes to make after 60";
-  EXPECT_GT(replayed, 0u) << "no kill left a whole journal behind";
-  EXPECT_GT(mended, 0u);
-  EXPECT_TRUE(whole_journal_dropped) << "a journal cut short was replayed";
 }
 
 class Seats : public ::testing::Test {
