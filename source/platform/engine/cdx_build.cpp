@@ -410,9 +410,71 @@ Status FreeTail(port::File* file, uint64_t from, uint64_t to) {
   return file->Write(cdx::kHeaderFreeListOffset, b, 4);
 }
 
+// One tag's keys on a thread of its own: the table read again in chunks (from the
+// system's cache by then), the keys evaluated and sorted, while the other tags are
+// done beside it. *done counts records, summed over the tags; `tell`, when given, is
+// told the share done after every chunk.
+Status CollectAndSortTag(DbfTable* table, BuildTag& b, std::atomic<uint64_t>* done, size_t tags,
+                         const ProgressFn* tell) {
+  const uint32_t count = table->record_count();
+  const uint64_t header = table->header().header_length;
+  const uint32_t rec_len = table->record_length();
+  b.keys.clear();
+  b.recnos.clear();
+  b.keys.reserve(size_t{count} * b.key_length);
+  b.recnos.reserve(count);
+  const uint32_t chunk = std::max<uint32_t>(1, (1u << 20) / rec_len);
+  std::string buf;
+  for (uint32_t first = 1; first <= count;) {
+    const uint32_t n = std::min(chunk, count - first + 1);
+    buf.resize(size_t{n} * rec_len);
+    XB_RETURN_IF_ERROR(
+        table->file()->Read(header + uint64_t{first - 1} * rec_len, buf.size(), buf.data()));
+    for (uint32_t i = 0; i < n; ++i) {
+      const std::string_view rec(buf.data() + size_t{i} * rec_len, rec_len);
+      if (b.for_expr != nullptr) {
+        const Value v = b.for_expr->Evaluate(rec);
+        if (v.type != Type::kLogical || !v.log) continue;
+      }
+      AppendKeyBytes(b.key_expr->Evaluate(rec), b.kind, b.key_length, &b.keys);
+      b.recnos.push_back(first + i);
+    }
+    first += n;
+    *done += n;
+    if (tell != nullptr) (*tell)(std::min<uint64_t>(*done / tags, count), count);
+  }
+  SortTag(b);
+  return Status::Ok();
+}
+
 Status BuildKeys(DbfTable* table, std::vector<BuildTag>& tags, const ProgressFn& progress) {
-  XB_RETURN_IF_ERROR(CollectKeys(table, tags, progress));
-  SortAll(tags);
+  const unsigned workers = std::min<unsigned>(static_cast<unsigned>(tags.size()),
+                                              std::max(1u, std::thread::hardware_concurrency()));
+  XB_RETURN_IF_ERROR(table->RefreshCount());
+  const uint32_t count = table->record_count();
+  if (workers <= 1 || count == 0 || table->record_length() == 0) {
+    XB_RETURN_IF_ERROR(CollectKeys(table, tags, progress));
+    SortAll(tags);
+    return Status::Ok();
+  }
+  // Tags are independent: each is read, evaluated and sorted by one worker, so that
+  // reading and evaluating overlap with sorting. Progress is told on this thread only
+  // (it may be a window's).
+  std::atomic<size_t> next{0};
+  std::atomic<uint64_t> done{0};
+  std::vector<Status> results(tags.size());
+  auto work = [&](bool tell) {
+    for (size_t i = next++; i < tags.size(); i = next++) {
+      results[i] = CollectAndSortTag(table, tags[i], &done, tags.size(),
+                                     tell && progress ? &progress : nullptr);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work, false);
+  work(true);
+  for (auto& t : threads) t.join();
+  for (const Status& r : results) XB_RETURN_IF_ERROR(r);
+  if (progress) progress(count, count);
   return Status::Ok();
 }
 
