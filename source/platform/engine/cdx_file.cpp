@@ -291,7 +291,6 @@ Status CdxFileImpl::BeginUpdate() {
   // so an update that changes nothing leaves every seat's cache valid.
   writing_ = true;
   counter_odd_written_ = false;
-  end_checked_ = false;
   writes_in_update_ = 0;
   structural_ = false;
   mark_ = 0;

@@ -269,7 +269,6 @@ class CdxFileImpl {
   std::vector<uint8_t> journal_;      // WriteJournal's buffer, kept for its capacity
   DbfTable* table_ = nullptr;         // where records are read to mend their entries
   uint64_t repaired_ = 0;
-  bool end_checked_ = false;   // this update looked at the file's size (AllocatePage)
   static constexpr size_t kMaxStagedPages = 1024;
   StagedPages staged_;
   std::vector<uint8_t> run_;   // FlushStaged's write buffer, kept for its capacity

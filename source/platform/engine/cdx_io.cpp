@@ -621,14 +621,11 @@ Status CdxFileImpl::AllocatePage(uint32_t* offset) {
     *offset = head;
     return Status::Ok();
   }
-  // The end of the file is looked at once per update: while the update lock is held
-  // nobody else adds pages, so after that this seat's own claims are the end.
-  uint64_t size = 0;
-  if (!end_checked_) {
-    XB_RETURN_IF_ERROR(file_->Size(&size));
-    end_checked_ = true;
-  }
-  size = std::max(size, file_size_);
+  // No need to look at the file's size: every seat's update moves the change counter,
+  // and a moved counter had this seat look at the size again (DropCache) when it took
+  // the update lock; since then only its own claims move the end. Exclusive: nobody
+  // else writes at all.
+  uint64_t size = file_size_;
   size = (size + cdx::kPageSize - 1) / cdx::kPageSize * cdx::kPageSize;
   if (size + cdx::kPageSize > 0x7FFFFE00ull) {
     return Status::NotSupported("index " + path_ + " would grow into the lock area");
