@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ pkg-config ccache mold
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libzip-dev zlib1g-dev unzip libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
