@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kRecords = 24;
+constexpr int kRecords = 12;
 
 // The fixture must be made; a failure there is no finding but a broken target.
 void Must(const xb::Status& s) {
@@ -53,17 +53,20 @@ struct Folder {
     // tag still has interior pages above its leaves.
     std::vector<xb::FieldDef> f = {{"FECHA", 'D', 8, 0}, {"HORA", 'C', 4, 0},
                                    {"EVENTO", 'C', 2, 0}, {"CONTROLA", 'C', 2, 0},
-                                   {"NOTAS", 'C', 40, 0}};
+                                   {"NOTAS", 'C', 120, 0}};
     xb::LayoutFields(&f);
     Must(xb::DbfTable::Create(table, f));
     Must(xb::DbfTable::Open(table, xb::OpenMode::kShared, false, &dbf));
     for (int i = 0; i < kRecords; ++i) {
       std::string rec = dbf->BlankRecord();
-      char b[64];
-      std::snprintf(b, sizeof b, "2026%02d%02d%04d%c%d%02dnota %08x de la visita n%03d", 1 + i % 12,
-                    1 + i % 28, 800 + i, 'A' + i % 26, i % 10, i % 7,
-                    static_cast<unsigned>(i) * 2654435761u, i);
+      char b[160];
+      std::snprintf(b, sizeof b, "2026%02d%02d%04d%c%d%02d", 1 + i % 12, 1 + i % 28, 800 + i,
+                    'A' + i % 26, i % 10, i % 7);
       rec.replace(1, std::strlen(b), b);
+      // Notes that share no prefix and fill the field: few of their keys fit a page.
+      for (size_t at = 19; at < rec.size(); ++at) {
+        rec[at] = static_cast<char>('a' + (i * 7 + at * 13 + at * at * i) % 26);
+      }
       uint32_t recno = 0;
       Must(dbf->Append(rec, &recno));
     }
