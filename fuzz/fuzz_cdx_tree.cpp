@@ -1,12 +1,15 @@
 // A damaged index file: a sound index of a small diary with bytes changed (or any
-// bytes at all), opened as a seat would, every tag walked both ways and searched, and
-// checked. Nothing may crash or loop; damage is reported as an error.
+// bytes at all), opened as a seat would (shared or alone, to read or to write), mended
+// when it says a writer died in the middle of an update, one record's keys moved, every
+// tag walked both ways and searched, and checked. Nothing may crash or loop; damage is
+// reported as an error.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,6 +21,15 @@
 #include "port/file.h"
 
 namespace {
+
+constexpr int kRecords = 12;
+
+// The fixture must be made; a failure there is no finding but a broken target.
+void Must(const xb::Status& s) {
+  if (s.ok()) return;
+  std::fprintf(stderr, "fuzz_cdx_tree: %s\n", s.ToString().c_str());
+  abort();
+}
 
 struct Folder {
   std::string dir, table, index, sound;
@@ -37,27 +49,32 @@ struct Folder {
     table = dir + "/Jornel.dat";
     index = dir + "/Jornel.ind";
     sound = dir + "/Sound.ind";
+    // Few records, so that a walk is short, but long keys on the notes, so that every
+    // tag still has interior pages above its leaves.
     std::vector<xb::FieldDef> f = {{"FECHA", 'D', 8, 0}, {"HORA", 'C', 4, 0},
-                                   {"EVENTO", 'C', 2, 0}, {"CONTROLA", 'C', 2, 0}};
+                                   {"EVENTO", 'C', 2, 0}, {"CONTROLA", 'C', 2, 0},
+                                   {"NOTAS", 'C', 120, 0}};
     xb::LayoutFields(&f);
-    if (!xb::DbfTable::Create(table, f).ok()) abort();
-    if (!xb::DbfTable::Open(table, xb::OpenMode::kShared, false, &dbf).ok()) abort();
-    for (int i = 0; i < 100; ++i) {
+    Must(xb::DbfTable::Create(table, f));
+    Must(xb::DbfTable::Open(table, xb::OpenMode::kShared, false, &dbf));
+    for (int i = 0; i < kRecords; ++i) {
       std::string rec = dbf->BlankRecord();
-      char b[32];
+      char b[160];
       std::snprintf(b, sizeof b, "2026%02d%02d%04d%c%d%02d", 1 + i % 12, 1 + i % 28, 800 + i,
                     'A' + i % 26, i % 10, i % 7);
-      rec.replace(1, 18, b);
+      rec.replace(1, std::strlen(b), b);
+      // Notes that share no prefix and fill the field: few of their keys fit a page.
+      for (size_t at = 19; at < rec.size(); ++at) {
+        rec[at] = static_cast<char>('a' + (i * 7 + at * 13 + at * at * i) % 26);
+      }
       uint32_t recno = 0;
-      if (!dbf->Append(rec, &recno).ok()) abort();
+      Must(dbf->Append(rec, &recno));
     }
-    if (!xb::CdxFile::Create(sound, dbf.get(),
+    Must(xb::CdxFile::Create(sound, dbf.get(),
                              {{"Fecha", "Dtos(Fecha)+Hora+Evento"},
                               {"Controlador", "Controla+Dtos(Fecha)+Hora"},
-                              {"Evento", "Evento+Dtos(Fecha)+Hora"}})
-             .ok()) {
-      abort();
-    }
+                              {"Evento", "Evento+Dtos(Fecha)+Hora"},
+                              {"Notas", "Notas+Hora"}}));
     std::ifstream in(sound, std::ios::binary);
     base.assign(std::istreambuf_iterator<char>(in), {});
   }
@@ -75,11 +92,11 @@ Folder& F() {
   return f;
 }
 
-// Input: a first byte 0 means "the sound index with these changes": then triples of
-// (offset high, offset low, byte), offsets taken modulo the file's length; anything
-// else means the input itself is the file.
+// Input: a first byte below 16 means "the sound index with these changes": then
+// triples of (offset high, offset low, byte), offsets taken modulo the file's length;
+// anything else means the input itself is the file, opened shared to read.
 std::string MakeFile(const uint8_t* data, size_t size) {
-  if (size > 0 && data[0] == 0) {
+  if (size > 0 && data[0] < 16) {
     std::string bytes = F().base;
     for (size_t i = 1; i + 2 < size; i += 3) {
       const size_t at = (static_cast<size_t>(data[i]) << 8 | data[i + 1]) % bytes.size();
@@ -90,17 +107,50 @@ std::string MakeFile(const uint8_t* data, size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-void Walk(xb::CdxTag* tag) {
+// How the changed sound index is opened: the first byte's low bits choose shared or
+// alone, and to read or to write; its next two the record whose keys a write moves.
+struct Way {
+  xb::OpenMode mode = xb::OpenMode::kShared;
+  bool write = false;
+  uint32_t recno = 0;
+};
+
+Way WayOf(const uint8_t* data, size_t size) {
+  Way w;
+  if (size == 0 || data[0] >= 16) return w;
+  if (data[0] & 1) w.mode = xb::OpenMode::kExclusive;
+  w.write = (data[0] & 2) != 0;
+  w.recno = 1 + (data[0] >> 2) * (kRecords / 4);
+  return w;
+}
+
+// As a seat that opens the table: mends what a dead writer left, then moves one
+// record's keys to a changed copy of it (the table itself stays as it is).
+void Update(xb::CdxFile* cdx, xb::DbfTable* dbf, uint32_t recno) {
+  cdx->AttachTable(dbf);
+  if (!cdx->HealIfInterrupted().ok()) return;
+  std::string old_rec;
+  if (!dbf->ReadRecord(recno, &old_rec).ok()) return;
+  std::string new_rec = old_rec;
+  new_rec.replace(1, 8, "20270101");
+  new_rec.replace(new_rec.size() - 6, 6, "cambio");
+  if (!cdx->BeginUpdate().ok()) return;
+  if (cdx->MarkRecord(recno).ok()) (void)cdx->UpdateRecordKeys(recno, old_rec, new_rec);
+  (void)cdx->EndUpdate();
+}
+
+void Walk(xb::CdxTag* tag, bool both_ways) {
   xb::TagCursor c(tag);
-  // A sound index of 100 records has 100 entries a tag; a damaged one may claim more,
-  // but a walk that never ends is what must not happen.
+  // A file of the largest input holds far fewer entries than this, however packed:
+  // a walk that gets here goes round in circles, as it would in the program.
+  constexpr int kEndless = 20000;
   int steps = 0;
-  for (xb::Status s = c.First(); s.ok() && c.valid() && !c.eof() && steps < 100000; ++steps) {
-    s = c.Next();
+  for (xb::Status s = c.First(); s.ok() && c.valid() && !c.eof(); s = c.Next()) {
+    if (++steps == kEndless) __builtin_trap();
   }
   steps = 0;
-  for (xb::Status s = c.Last(); s.ok() && c.valid() && !c.bof() && steps < 100000; ++steps) {
-    s = c.Prev();
+  for (xb::Status s = c.Last(); both_ways && s.ok() && c.valid() && !c.bof(); s = c.Prev()) {
+    if (++steps == kEndless) __builtin_trap();
   }
   bool found = false;
   (void)c.Seek("2026", &found);
@@ -121,11 +171,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
   }
+  const Way way = WayOf(data, size);
   std::unique_ptr<xb::CdxFile> cdx;
-  if (!xb::CdxFile::Open(f.index, xb::OpenMode::kShared, true, &f.dbf->fields(), &cdx).ok()) {
+  if (!xb::CdxFile::Open(f.index, way.mode, !way.write, &f.dbf->fields(), &cdx).ok()) {
     return 0;
   }
-  for (int i = 0; i < cdx->tag_count(); ++i) Walk(cdx->tag(i));
+  if (way.write) Update(cdx.get(), f.dbf.get(), way.recno);
+  // Backwards only one tag, chosen by the input: the same steps at half the cost.
+  const int back = size > 0 ? data[size - 1] % 4 : 0;
+  for (int i = 0; i < cdx->tag_count(); ++i) Walk(cdx->tag(i), i == back);
   std::vector<std::string> problems;
   (void)xb::CheckIndex(f.dbf.get(), cdx.get(), &problems);
   return 0;

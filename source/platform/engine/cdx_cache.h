@@ -45,6 +45,9 @@ class PageCache {
     if (size_ >= capacity_) {
       RemoveSlot(tail_);
       at = Probe(offset);  // the table moved under the removal
+    } else if (2 * (size_ + 1) > table_.size()) {
+      Rehash(2 * table_.size());
+      at = Probe(offset);
     }
     if (!free_.empty()) {
       s = free_.back();
@@ -74,12 +77,18 @@ class PageCache {
     size_ = 0;
   }
 
+  // The table grows with the pages held, at most half full, up to what the capacity
+  // needs: a small index opened for a moment does not pay for a table of thousands.
   void set_capacity(size_t capacity) {
     capacity_ = capacity < 1 ? 1 : capacity;
     while (size_ > capacity_) RemoveSlot(tail_);
-    size_t want = 8;
-    while (want < 2 * capacity_) want *= 2;
-    if (want != table_.size()) Rehash(want);
+    size_t most = kFirstTable;
+    while (most < 2 * capacity_) most *= 2;
+    size_t want = kFirstTable;
+    while (want < 2 * size_) want *= 2;
+    if (table_.size() < want || table_.size() > most) {
+      Rehash(std::min(std::max(want, table_.size()), most));
+    }
   }
   size_t capacity() const { return capacity_; }
   size_t size() const { return size_; }
@@ -159,6 +168,8 @@ class PageCache {
     table_.assign(table_size, -1);
     for (int32_t s = head_; s >= 0; s = slots_[s].next) table_[Probe(slots_[s].offset)] = s;
   }
+
+  static constexpr size_t kFirstTable = 8;
 
   size_t capacity_ = 1;
   size_t size_ = 0;

@@ -22,10 +22,7 @@ struct IniText {
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
-std::optional<IniText> Load(const QString& host_path) {
-  QFile file(host_path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray bytes = file.readAll();
+IniText Parse(const QByteArray& bytes) {
   IniText text;
   text.utf8_bom = bytes.startsWith(kBom);
   QString all = text.utf8_bom ? QString::fromUtf8(bytes.mid(3))
@@ -40,17 +37,22 @@ std::optional<IniText> Load(const QString& host_path) {
   return text;
 }
 
-bool Save(const QString& host_path, const IniText& text) {
+std::optional<QByteArray> Load(const QString& host_path) {
+  QFile file(host_path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return file.readAll();
+}
+
+QByteArray Render(const IniText& text) {
   const QString eol = text.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
   QString all = text.lines.join(eol);
   if (text.final_eol && !text.lines.isEmpty()) all += eol;
-  QByteArray bytes;
-  if (text.utf8_bom) {
-    bytes = QByteArray(kBom) + all.toUtf8();
-  } else {
-    std::string ansi = ToAnsi(all);
-    bytes = QByteArray(ansi.data(), static_cast<qsizetype>(ansi.size()));
-  }
+  if (text.utf8_bom) return QByteArray(kBom) + all.toUtf8();
+  std::string ansi = ToAnsi(all);
+  return QByteArray(ansi.data(), static_cast<qsizetype>(ansi.size()));
+}
+
+bool Save(const QString& host_path, const QByteArray& bytes) {
   QSaveFile file(host_path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   if (file.write(bytes) != bytes.size()) return false;
@@ -130,38 +132,52 @@ QString IniFile::ResolvedPath() const {
 }
 
 QString IniFile::Read(const QString& section, const QString& entry, const QString& fallback) const {
-  std::optional<IniText> text = Load(ResolvedPath());
-  if (!text) return fallback;
-  const Range r = FindSection(text->lines, section.trimmed());
-  if (r.begin < 0) return fallback;
-  const qsizetype i = FindEntry(text->lines, r, entry.trimmed());
-  if (i < 0) return fallback;
-  QString name, value;
-  SplitEntry(text->lines[i], &name, &value);
-  return Unquote(value);
+  const std::optional<QByteArray> bytes = Load(ResolvedPath());
+  return bytes ? ReadIniText(*bytes, section, entry, fallback) : fallback;
 }
 
 bool IniFile::Write(const QString& section, const QString& entry, const QString& value) const {
+  const QString host_path = ResolvedPath();
+  // A file that is not there reads as an empty one: the entry starts it.
+  const std::optional<QByteArray> bytes =
+      WriteIniText(Load(host_path).value_or(QByteArray()), section, entry, value);
+  return bytes && Save(host_path, *bytes);
+}
+
+QString ReadIniText(const QByteArray& bytes, const QString& section, const QString& entry,
+                    const QString& fallback) {
+  const IniText text = Parse(bytes);
+  const Range r = FindSection(text.lines, section.trimmed());
+  if (r.begin < 0) return fallback;
+  const qsizetype i = FindEntry(text.lines, r, entry.trimmed());
+  if (i < 0) return fallback;
+  QString name, value;
+  SplitEntry(text.lines[i], &name, &value);
+  return Unquote(value);
+}
+
+std::optional<QByteArray> WriteIniText(const QByteArray& bytes, const QString& section,
+                                       const QString& entry, const QString& value) {
   const QString sec = section.trimmed();
   const QString key = entry.trimmed();
   if (sec.isEmpty() || key.isEmpty() || HasLineBreak(sec) || HasLineBreak(key) ||
-      HasLineBreak(value) || sec.contains(QLatin1Char(']')) || key.contains(QLatin1Char('='))) {
-    return false;
+      HasLineBreak(value) || sec.contains(QLatin1Char(']')) || key.contains(QLatin1Char('=')) ||
+      key.startsWith(QLatin1Char('['))) {  // "[x=1" would read as a section's heading
+    return std::nullopt;
   }
-  const QString host_path = ResolvedPath();
-  IniText text = Load(host_path).value_or(IniText{});
+  IniText text = Parse(bytes);
   const Range r = FindSection(text.lines, sec);
   if (r.begin < 0) {
     text.lines << QLatin1Char('[') + sec + QLatin1Char(']') << key + QLatin1Char('=') + value;
     text.final_eol = true;
-    return Save(host_path, text);
+    return Render(text);
   }
   const qsizetype at = FindEntry(text.lines, r, key);
   if (at >= 0) {
     QString name, old;
     SplitEntry(text.lines[at], &name, &old);
     text.lines[at] = name + QLatin1Char('=') + value;
-    return Save(host_path, text);
+    return Render(text);
   }
   // After the last non-blank line of the section, so that a blank line separating it
   // from the next section stays where it is.
@@ -169,7 +185,7 @@ bool IniFile::Write(const QString& section, const QString& entry, const QString&
   while (insert > r.begin && text.lines[insert - 1].trimmed().isEmpty()) --insert;
   text.lines.insert(insert, key + QLatin1Char('=') + value);
   if (insert == text.lines.size() - 1) text.final_eol = true;
-  return Save(host_path, text);
+  return Render(text);
 }
 
 }  // namespace xb::qt

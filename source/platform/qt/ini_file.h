@@ -12,7 +12,9 @@
 // written back as UTF-8.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace xb::qt {
 
@@ -29,7 +31,8 @@ class IniFile {
   // file) or the entry (after the section's last entry) as needed; every other line
   // is kept as it was, line endings included. Refuses (returns false) names or values
   // that would break the file: line breaks anywhere, "]" in a section name, "=" in an
-  // entry name, or an empty name. Also false when the file cannot be written.
+  // entry name or "[" at its start, or an empty name. Also false when the file cannot
+  // be written.
   bool Write(const QString& section, const QString& entry, const QString& value) const;
 
   // The host path the file resolves to now.
@@ -38,5 +41,12 @@ class IniFile {
  private:
   QString path_;
 };
+
+// Read and Write on a file's bytes held in memory: what Read gives for that content,
+// and the content Write leaves (nullopt where Write refuses the names or the value).
+QString ReadIniText(const QByteArray& bytes, const QString& section, const QString& entry,
+                    const QString& fallback = {});
+std::optional<QByteArray> WriteIniText(const QByteArray& bytes, const QString& section,
+                                       const QString& entry, const QString& value);
 
 }  // namespace xb::qt

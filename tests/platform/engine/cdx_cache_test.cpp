@@ -1,6 +1,7 @@
 // The decoded-page cache against a plain model of a least-recently-used cache: random
 // puts, finds, erasures and capacity changes, with offsets crowded into few probe
-// runs so that removals shift entries about.
+// runs so that removals shift entries about, and a look-up table that grows as pages
+// come.
 #include <gtest/gtest.h>
 
 #include <list>
@@ -50,7 +51,7 @@ NodeRef NodeAt(uint32_t offset, uint32_t tag) {
 }
 
 TEST(PageCacheTest, BehavesLikeAnLruModel) {
-  for (size_t capacity : {1u, 2u, 7u, 64u}) {
+  for (size_t capacity : {1u, 2u, 7u, 64u, 300u}) {
     SCOPED_TRACE(capacity);
     PageCache cache(capacity);
     ModelLru model(capacity);

@@ -155,6 +155,7 @@ TEST(IniFile, RefusesTextThatWouldBreakTheFile) {
   IniFile ini(QString::fromStdString(path));
   EXPECT_FALSE(ini.Write("General", "Debug", "0\r\nInseminacion=1"));
   EXPECT_FALSE(ini.Write("General", "a=b", "1"));
+  EXPECT_FALSE(ini.Write("General", "[Otra", "1"));  // would read as a section
   EXPECT_FALSE(ini.Write("Gen]eral", "Debug", "1"));
   EXPECT_FALSE(ini.Write("General", "", "1"));
   EXPECT_FALSE(ini.Write("", "Debug", "1"));
