@@ -1,0 +1,165 @@
+// Damaged files met by the catalogue windows and the other-code dialogs as they open
+// their tables: a damaged index file is named and built again on "&Si" (the window
+// then shows its rows), "&No" writes nothing, and a damaged table is named and never
+// written.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+
+#include "catalogo_fixture.h"
+#include "catalogues/frm_lee_codigo.h"
+#include "catalogues/frm_lee_tecnico.h"
+#include "catalogues/frm_var_ganaderia.h"
+#include "catalogues/frm_var_trabajos.h"
+#include "engine/cdx_file.h"
+#include "engine/dbf_table.h"
+#include "engine/tools.h"
+#include "lib/lee_codigos.h"
+#include "lib/open_forms.h"
+#include "lib/qk_msg.h"
+#include "otro_codigo_fixture.h"
+#include "port/path.h"
+#include "qt/browse.h"
+
+namespace {
+
+std::string Bytes(const std::string& name) {
+  std::ifstream in(xb::port::ResolveCase(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Escribe(const std::string& name, const std::string& bytes) {
+  std::ofstream out(xb::port::ResolveCase(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> Problemas(const std::string& table, const std::string& index) {
+  std::unique_ptr<xb::DbfTable> t;
+  std::unique_ptr<xb::CdxFile> c;
+  std::vector<std::string> problems;
+  xb::Status s = xb::DbfTable::Open(xb::port::ResolveCase(table), xb::OpenMode::kShared, true, &t);
+  if (s.ok()) {
+    s = xb::CdxFile::Open(xb::port::ResolveCase(index), xb::OpenMode::kShared, true, &t->fields(), &c);
+  }
+  if (s.ok()) s = xb::CheckIndex(t.get(), c.get(), &problems);
+  if (!s.ok()) problems.push_back(s.ToString());
+  return problems;
+}
+
+// Answers every message with the button of that caption (the first when none has it).
+class Responde {
+ public:
+  explicit Responde(const QString& button) {
+    TQkMsg::SetShowHook([this, button](TQkMsg* m) {
+      texts_ << m->oTexto->text();
+      QPushButton* target = m->Botones().isEmpty() ? nullptr : m->Botones().first();
+      for (QPushButton* b : m->Botones()) {
+        if (b->text() == button) target = b;
+      }
+      if (target != nullptr) target->click();
+      if (m->isVisible()) m->done(-1);
+    });
+  }
+  ~Responde() { TQkMsg::SetShowHook({}); }
+  QStringList texts_;
+};
+
+enum Ventana { kTrabajos, kGanaderias, kOtroTecnico };
+
+struct Caso {
+  const char* what;
+  Ventana window;
+  const char* file;      // damaged
+  bool index;            // an index file (else the table)
+  const char* table;     // its table
+  const char* index_of;  // the table's index file
+  const char* label;
+};
+
+const Caso kCasos[] = {
+    {"jobs list, index", kTrabajos, "Trabajo.ind", true, "Trabajo.dat", "Trabajo.ind", "Trabajos"},
+    {"jobs list, table", kTrabajos, "Trabajo.dat", false, "Trabajo.dat", "Trabajo.ind", "Trabajos"},
+    {"farms view, index", kGanaderias, "ganaderi.ind", true, "Ganaderi.dat", "ganaderi.ind",
+     "Ganaderías"},
+    {"another technician, index", kOtroTecnico, "controla.ind", true, "CONTROLA.DAT", "controla.ind",
+     "Técnicos"},
+    {"another technician, table", kOtroTecnico, "CONTROLA.DAT", false, "CONTROLA.DAT",
+     "controla.ind", "Técnicos"},
+};
+
+void Dana(const Caso& c) {
+  std::string b = Bytes(c.file);
+  if (c.index) {
+    b[15] = 0;  // the signature
+  } else {
+    b.resize(b.size() - 10);  // cut short
+  }
+  Escribe(c.file, b);
+}
+
+TEST(CatalogueDamage, WindowsAndDialogsAnsweredSiAndNo) {
+  for (const Caso& c : kCasos) {
+    for (const bool si : {true, false}) {
+      if (!c.index && !si) continue;  // nothing is asked
+      SCOPED_TRACE(std::string(c.what) + (si ? ", Si" : ", No"));
+      std::unique_ptr<ctest::Datos> datos;
+      std::unique_ptr<ctest::Catalogos> catalogos;
+      if (c.window == kOtroTecnico) {
+        catalogos = std::make_unique<ctest::Catalogos>();
+      } else {
+        datos = std::make_unique<ctest::Datos>();
+      }
+      Dana(c);
+      const std::string table_before = Bytes(c.table), index_before = Bytes(c.index_of);
+      Responde answers(si ? QStringLiteral("&Si") : QStringLiteral("&No"));
+      bool opened = false;
+      switch (c.window) {
+        case kTrabajos: {
+          TFrmVarTrabajos* w = MNUVARTRABAJOS(nullptr);
+          ASSERT_NE(w, nullptr);
+          opened = w->oDbf->active();
+          if (opened) {
+            EXPECT_EQ(w->oBrowse->Rows().size(), 3);
+          }
+          break;
+        }
+        case kGanaderias:
+          ASSERT_NE(MNUVARGANADERIA(nullptr), nullptr);
+          opened = Problemas(c.table, c.index_of).empty();
+          break;
+        case kOtroTecnico:
+          TFrmLeeTecnico::SetShowHook([&](TFrmLeeTecnico* f) {
+            opened = f->Abierta();
+            f->done(-1);
+          });
+          LEEOTROTECNICO(nullptr);
+          TFrmLeeTecnico::SetShowHook({});
+          break;
+      }
+      for (QWidget* w : OPENFORMS()) delete w;
+
+      ASSERT_EQ(answers.texts_.size(), 1) << answers.texts_.join(" | ").toStdString();
+      const QString text = answers.texts_.first();
+      EXPECT_TRUE(text.contains(QString::fromUtf8(c.label))) << text.toStdString();
+      EXPECT_TRUE(text.contains(QString::fromUtf8(c.file), Qt::CaseInsensitive)) << text.toStdString();
+      EXPECT_TRUE(text.contains(QString::fromUtf8("dañado"))) << text.toStdString();
+      EXPECT_EQ(text.contains(QString::fromUtf8("¿Desea regenerarlo ahora?")), c.index);
+      EXPECT_EQ(Bytes(c.table), table_before) << "the table is never written";
+      if (c.index && si) {
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(Problemas(c.table, c.index_of), std::vector<std::string>{});
+      } else {
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(Bytes(c.index_of), index_before);
+      }
+    }
+  }
+}
+
+}  // namespace
