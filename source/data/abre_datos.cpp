@@ -35,6 +35,10 @@ QString Label(const TFileDat& oDat, const xb::Dataset& oDbf) {
   return oDat.cMsg.isEmpty() ? BaseName(oDbf.table) : oDat.cMsg;
 }
 
+QString Fichero(const TFileDat& oDat, const xb::Dataset& oDbf) {
+  return oDat.cFileDat.empty() ? BaseName(oDbf.table) : QString::fromStdString(oDat.cFileDat);
+}
+
 // The first lines about an index file that cannot be used.
 QStringList TextoIndice(const xb::Dataset& oDbf, const TFileDat& oDat) {
   const QString cIndice = BaseName(oDbf.fault_file());
@@ -88,7 +92,7 @@ QStringList FALLOAPERTURA(const xb::Dataset& oDbf) {
   const TFileDat oDat = Descriptor(oDbf.table);
   switch (oDbf.fault()) {
     case Fault::kTableDamaged:
-      return TEXTOTABLADANADA(Label(oDat, oDbf), BaseName(oDbf.table));
+      return TEXTOTABLADANADA(Label(oDat, oDbf), Fichero(oDat, oDbf));
     case Fault::kIndexDamaged:
     case Fault::kIndexMissing:
       return TextoIndice(oDbf, oDat)
@@ -105,7 +109,7 @@ bool ABREDATOS(xb::Dataset* oDbf, const QString& cNombre) {
   const TFileDat oDat = Descriptor(oDbf->table);
   switch (oDbf->fault()) {
     case Fault::kTableDamaged:
-      ERROR(TEXTOTABLADANADA(Label(oDat, *oDbf), BaseName(oDbf->table)));
+      ERROR(TEXTOTABLADANADA(Label(oDat, *oDbf), Fichero(oDat, *oDbf)));
       return false;
     case Fault::kIndexDamaged:
     case Fault::kIndexMissing:
