@@ -3,6 +3,8 @@
 // diary shows as ever; "&No" writes nothing. A damaged table is named and never written.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <algorithm>
 #include <fstream>
@@ -18,7 +20,9 @@
 #include "engine/cdx_file.h"
 #include "engine/dbf_table.h"
 #include "engine/tools.h"
+#include "lib/qk_msg.h"
 #include "port/path.h"
+#include "screens.h"
 
 namespace {
 
@@ -214,6 +218,49 @@ TEST(DiaryDamage, EditorOverAnOpenDiaryIsNotOfferedARebuild) {
       << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("uso en exclusiva"))) << text.toStdString();
   EXPECT_EQ(Bytes("Jornel.ind"), bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// The question over a damaged index, the rebuild's window, the day view after it, and
+// the message over a damaged table.
+TEST(Screenshots, DamagedFiles) {
+  JTEST_REQUIRE_SCREENS();
+  {
+    Diario d;
+    std::string bytes = Bytes("Jornel.ind");
+    bytes[15] = 0;
+    Escribe("Jornel.ind", bytes);
+    bool rebuilt_shot = false;
+    TFrmMakeFiles::SetRepaintHook([&](TFrmMakeFiles* f) {
+      if (rebuilt_shot || f->oProceso->text().isEmpty()) return;
+      rebuilt_shot = true;
+      jtest::Shoot(f, "danado_regenerando.png");
+    });
+    TQkMsg::SetShowHook([](TQkMsg* m) {
+      jtest::Shoot(m, "danado_indice.png");
+      m->Botones().first()->click();
+    });
+    auto p = d.Abre();
+    TQkMsg::SetShowHook({});
+    TFrmMakeFiles::SetRepaintHook({});
+    p.pages->show();
+    jtest::Shoot(p.pages.get(), "danado_indice_despues.png");
+  }
+  {
+    Diario d;
+    std::string bytes = Bytes("Jornel.dat");
+    bytes.resize(bytes.size() - 30);
+    Escribe("Jornel.dat", bytes);
+    TQkMsg::SetShowHook([](TQkMsg* m) {
+      jtest::Shoot(m, "danado_tabla.png");
+      m->Botones().first()->click();
+    });
+    auto p = d.Abre();
+    TQkMsg::SetShowHook({});
+  }
 }
 
 }  // namespace
