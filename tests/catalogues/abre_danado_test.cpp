@@ -7,50 +7,22 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 
 #include "catalogo_fixture.h"
+#include "damage.h"
 #include "catalogues/frm_lee_codigo.h"
 #include "catalogues/frm_lee_tecnico.h"
 #include "catalogues/frm_var_ganaderia.h"
 #include "catalogues/frm_var_trabajos.h"
-#include "engine/cdx_file.h"
-#include "engine/dbf_table.h"
-#include "engine/tools.h"
 #include "lib/lee_codigos.h"
 #include "lib/open_forms.h"
 #include "lib/qk_msg.h"
 #include "otro_codigo_fixture.h"
-#include "port/path.h"
 #include "qt/browse.h"
 
 namespace {
-
-std::string Bytes(const std::string& name) {
-  std::ifstream in(xb::port::ResolveCase(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Escribe(const std::string& name, const std::string& bytes) {
-  std::ofstream out(xb::port::ResolveCase(name), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::string> Problemas(const std::string& table, const std::string& index) {
-  std::unique_ptr<xb::DbfTable> t;
-  std::unique_ptr<xb::CdxFile> c;
-  std::vector<std::string> problems;
-  xb::Status s = xb::DbfTable::Open(xb::port::ResolveCase(table), xb::OpenMode::kShared, true, &t);
-  if (s.ok()) {
-    s = xb::CdxFile::Open(xb::port::ResolveCase(index), xb::OpenMode::kShared, true, &t->fields(), &c);
-  }
-  if (s.ok()) s = xb::CheckIndex(t.get(), c.get(), &problems);
-  if (!s.ok()) problems.push_back(s.ToString());
-  return problems;
-}
 
 // Answers every message with the button of that caption (the first when none has it).
 class Responde {
@@ -94,13 +66,13 @@ const Caso kCasos[] = {
 };
 
 void Dana(const Caso& c) {
-  std::string b = Bytes(c.file);
+  std::string b = jtest::FileBytes(c.file);
   if (c.index) {
     b[15] = 0;  // the signature
   } else {
     b.resize(b.size() - 10);  // cut short
   }
-  Escribe(c.file, b);
+  jtest::WriteFileBytes(c.file, b);
 }
 
 TEST(CatalogueDamage, WindowsAndDialogsAnsweredSiAndNo) {
@@ -116,7 +88,7 @@ TEST(CatalogueDamage, WindowsAndDialogsAnsweredSiAndNo) {
         datos = std::make_unique<ctest::Datos>();
       }
       Dana(c);
-      const std::string table_before = Bytes(c.table), index_before = Bytes(c.index_of);
+      const std::string table_before = jtest::FileBytes(c.table), index_before = jtest::FileBytes(c.index_of);
       Responde answers(si ? QStringLiteral("&Si") : QStringLiteral("&No"));
       bool opened = false;
       switch (c.window) {
@@ -131,7 +103,7 @@ TEST(CatalogueDamage, WindowsAndDialogsAnsweredSiAndNo) {
         }
         case kGanaderias:
           ASSERT_NE(MNUVARGANADERIA(nullptr), nullptr);
-          opened = Problemas(c.table, c.index_of).empty();
+          opened = jtest::IndexFaults(c.table, c.index_of).empty();
           break;
         case kOtroTecnico:
           TFrmLeeTecnico::SetShowHook([&](TFrmLeeTecnico* f) {
@@ -150,13 +122,13 @@ TEST(CatalogueDamage, WindowsAndDialogsAnsweredSiAndNo) {
       EXPECT_TRUE(text.contains(QString::fromUtf8(c.file), Qt::CaseInsensitive)) << text.toStdString();
       EXPECT_TRUE(text.contains(QString::fromUtf8("dañado"))) << text.toStdString();
       EXPECT_EQ(text.contains(QString::fromUtf8("¿Desea regenerarlo ahora?")), c.index);
-      EXPECT_EQ(Bytes(c.table), table_before) << "the table is never written";
+      EXPECT_EQ(jtest::FileBytes(c.table), table_before) << "the table is never written";
       if (c.index && si) {
         EXPECT_TRUE(opened);
-        EXPECT_EQ(Problemas(c.table, c.index_of), std::vector<std::string>{});
+        EXPECT_EQ(jtest::IndexFaults(c.table, c.index_of), std::vector<std::string>{});
       } else {
         EXPECT_FALSE(opened);
-        EXPECT_EQ(Bytes(c.index_of), index_before);
+        EXPECT_EQ(jtest::FileBytes(c.index_of), index_before);
       }
     }
   }

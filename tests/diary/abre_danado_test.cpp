@@ -7,9 +7,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 
 #include "data/frm_make_files.h"
@@ -17,46 +15,18 @@
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
 #include "diary_fixture.h"
-#include "engine/cdx_file.h"
-#include "engine/dbf_table.h"
-#include "engine/tools.h"
+#include "damage.h"
 #include "lib/qk_msg.h"
-#include "port/path.h"
 #include "screens.h"
 
 namespace {
 
 using namespace dtest;
 
-// Files are named as the catalogue writes them and found without regard to case.
-std::string Bytes(const std::string& name) {
-  std::ifstream in(xb::port::ResolveCase(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Escribe(const std::string& name, const std::string& bytes) {
-  std::ofstream out(xb::port::ResolveCase(name), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 uint32_t U32(const std::string& b, size_t at) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[at + i]);
   return v;
-}
-
-// The problems the full check finds in an index file (none: sound).
-std::vector<std::string> Problemas(const std::string& table, const std::string& index) {
-  std::unique_ptr<xb::DbfTable> t;
-  std::unique_ptr<xb::CdxFile> c;
-  std::vector<std::string> problems;
-  xb::Status s = xb::DbfTable::Open(xb::port::ResolveCase(table), xb::OpenMode::kShared, true, &t);
-  if (s.ok()) {
-    s = xb::CdxFile::Open(xb::port::ResolveCase(index), xb::OpenMode::kShared, true, &t->fields(), &c);
-  }
-  if (s.ok()) s = xb::CheckIndex(t.get(), c.get(), &problems);
-  if (!s.ok()) problems.push_back(s.ToString());
-  return problems;
 }
 
 // The root page of the first tag of an index file.
@@ -133,13 +103,13 @@ TEST(DiaryDamage, EachCaseAnsweredSiAndNo) {
     for (const bool si : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (si ? ", Si" : ", No"));
       Diario d;
-      std::string bytes = Bytes(c.file);
+      std::string bytes = jtest::FileBytes(c.file);
       c.damage(&bytes);
-      Escribe(c.file, bytes);
+      jtest::WriteFileBytes(c.file, bytes);
       const std::string table = c.index ? TablaDe(c.named) : c.named;
       const std::string index = c.index ? c.named : std::string();
-      const std::string table_before = Bytes(table);
-      const std::string index_before = c.index ? Bytes(index) : std::string();
+      const std::string table_before = jtest::FileBytes(table);
+      const std::string index_before = c.index ? jtest::FileBytes(index) : std::string();
       int repaints = 0;
       QString caption;
       TFrmMakeFiles::SetRepaintHook([&](TFrmMakeFiles* f) {
@@ -164,7 +134,7 @@ TEST(DiaryDamage, EachCaseAnsweredSiAndNo) {
         EXPECT_FALSE(text.contains(QStringLiteral("?")));
         EXPECT_EQ(repaints, 0);
         EXPECT_FALSE(ds->active());
-        EXPECT_EQ(Bytes(table), table_before);
+        EXPECT_EQ(jtest::FileBytes(table), table_before);
         continue;
       }
       EXPECT_TRUE(text.contains(QString::fromUtf8("¿Desea regenerarlo ahora?"))) << text.toStdString();
@@ -173,8 +143,8 @@ TEST(DiaryDamage, EachCaseAnsweredSiAndNo) {
         EXPECT_GT(repaints, 0);
         EXPECT_EQ(caption, QStringLiteral("Actualizando ficheros"));
         EXPECT_TRUE(ds->active());
-        EXPECT_EQ(Problemas(table, index), std::vector<std::string>{});
-        EXPECT_EQ(Bytes(table), table_before);  // the table is only read
+        EXPECT_EQ(jtest::IndexFaults(table, index), std::vector<std::string>{});
+        EXPECT_EQ(jtest::FileBytes(table), table_before);  // the table is only read
         if (table != "Jornel.dat" || std::string(c.file) != "Jornel.dat") {
           EXPECT_EQ(Lista(p.page), sound);
         } else {
@@ -187,8 +157,8 @@ TEST(DiaryDamage, EachCaseAnsweredSiAndNo) {
       } else {
         EXPECT_EQ(repaints, 0);
         EXPECT_FALSE(ds->active());
-        EXPECT_EQ(Bytes(table), table_before);
-        EXPECT_EQ(Bytes(index), index_before);
+        EXPECT_EQ(jtest::FileBytes(table), table_before);
+        EXPECT_EQ(jtest::FileBytes(index), index_before);
         if (table == "Jornel.dat") {
           EXPECT_TRUE(Lista(p.page).empty());
         }
@@ -204,9 +174,9 @@ TEST(DiaryDamage, EditorOverAnOpenDiaryIsNotOfferedARebuild) {
   Diario d;
   auto p = d.Abre();
   ASSERT_TRUE(p->oDbfJornel->active());
-  std::string bytes = Bytes("Jornel.ind");
+  std::string bytes = jtest::FileBytes("Jornel.ind");
   bytes[15] = 0;
-  Escribe("Jornel.ind", bytes);
+  jtest::WriteFileBytes("Jornel.ind", bytes);
   Respuestas answers(QStringLiteral("&Si"));
   {
     TFrmJornelEdit editor(p.page);
@@ -217,7 +187,7 @@ TEST(DiaryDamage, EditorOverAnOpenDiaryIsNotOfferedARebuild) {
   EXPECT_TRUE(text.contains(QString::fromUtf8("El índice Jornel.ind del fichero Jornel está dañado.")))
       << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("uso en exclusiva"))) << text.toStdString();
-  EXPECT_EQ(Bytes("Jornel.ind"), bytes);
+  EXPECT_EQ(jtest::FileBytes("Jornel.ind"), bytes);
 }
 
 }  // namespace
@@ -230,9 +200,9 @@ TEST(Screenshots, DamagedFiles) {
   JTEST_REQUIRE_SCREENS();
   {
     Diario d;
-    std::string bytes = Bytes("Jornel.ind");
+    std::string bytes = jtest::FileBytes("Jornel.ind");
     bytes[15] = 0;
-    Escribe("Jornel.ind", bytes);
+    jtest::WriteFileBytes("Jornel.ind", bytes);
     bool rebuilt_shot = false;
     TFrmMakeFiles::SetRepaintHook([&](TFrmMakeFiles* f) {
       if (rebuilt_shot || f->oProceso->text().isEmpty()) return;
@@ -251,9 +221,9 @@ TEST(Screenshots, DamagedFiles) {
   }
   {
     Diario d;
-    std::string bytes = Bytes("Jornel.dat");
+    std::string bytes = jtest::FileBytes("Jornel.dat");
     bytes.resize(bytes.size() - 30);
-    Escribe("Jornel.dat", bytes);
+    jtest::WriteFileBytes("Jornel.dat", bytes);
     TQkMsg::SetShowHook([](TQkMsg* m) {
       jtest::Shoot(m, "danado_tabla.png");
       m->Botones().first()->click();
