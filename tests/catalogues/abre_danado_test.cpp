@@ -4,8 +4,6 @@
 // written.
 #include <gtest/gtest.h>
 
-#include <QLabel>
-#include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -18,29 +16,10 @@
 #include "catalogues/frm_var_trabajos.h"
 #include "lib/lee_codigos.h"
 #include "lib/open_forms.h"
-#include "lib/qk_msg.h"
 #include "otro_codigo_fixture.h"
 #include "qt/browse.h"
 
 namespace {
-
-// Answers every message with the button of that caption (the first when none has it).
-class Responde {
- public:
-  explicit Responde(const QString& button) {
-    TQkMsg::SetShowHook([this, button](TQkMsg* m) {
-      texts_ << m->oTexto->text();
-      QPushButton* target = m->Botones().isEmpty() ? nullptr : m->Botones().first();
-      for (QPushButton* b : m->Botones()) {
-        if (b->text() == button) target = b;
-      }
-      if (target != nullptr) target->click();
-      if (m->isVisible()) m->done(-1);
-    });
-  }
-  ~Responde() { TQkMsg::SetShowHook({}); }
-  QStringList texts_;
-};
 
 enum Ventana { kTrabajos, kGanaderias, kOtroTecnico };
 
@@ -89,7 +68,7 @@ TEST(CatalogueDamage, WindowsAndDialogsAnsweredSiAndNo) {
       }
       Dana(c);
       const std::string table_before = jtest::FileBytes(c.table), index_before = jtest::FileBytes(c.index_of);
-      Responde answers(si ? QStringLiteral("&Si") : QStringLiteral("&No"));
+      ctest::Mensajes answers(si ? QStringLiteral("&Si") : QStringLiteral("&No"));
       bool opened = false;
       switch (c.window) {
         case kTrabajos: {
@@ -116,8 +95,8 @@ TEST(CatalogueDamage, WindowsAndDialogsAnsweredSiAndNo) {
       }
       for (QWidget* w : OPENFORMS()) delete w;
 
-      ASSERT_EQ(answers.texts_.size(), 1) << answers.texts_.join(" | ").toStdString();
-      const QString text = answers.texts_.first();
+      ASSERT_EQ(answers.texts().size(), 1) << answers.texts().join(" | ").toStdString();
+      const QString text = answers.texts().first();
       EXPECT_TRUE(text.contains(QString::fromUtf8(c.label))) << text.toStdString();
       EXPECT_TRUE(text.contains(QString::fromUtf8(c.file), Qt::CaseInsensitive)) << text.toStdString();
       EXPECT_TRUE(text.contains(QString::fromUtf8("dañado"))) << text.toStdString();
