@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -136,6 +137,27 @@ bool OpenShared(xb::Dataset* ds) {
   return ds->Open();
 }
 
+// The look an index file gets each time a window opens its table (all three tags, on a
+// freshly opened file each time, so that no page comes from an earlier look).
+void BM_CheckAtOpen(benchmark::State& state) {
+  std::unique_ptr<xb::DbfTable> table;
+  xb::Status s = xb::DbfTable::Open(Dir().Table(), xb::OpenMode::kShared, true, &table);
+  if (!s.ok()) return state.SkipWithError(s.ToString().c_str());
+  uint64_t pages = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<xb::CdxFile> index;
+    s = xb::CdxFile::Open(Dir().Index(), xb::OpenMode::kShared, true, &table->fields(), &index);
+    if (!s.ok()) return state.SkipWithError(s.ToString().c_str());
+    const uint64_t before = index->pages_read();
+    state.ResumeTiming();
+    s = index->CheckAtOpen(table.get());
+    if (!s.ok()) return state.SkipWithError(s.ToString().c_str());
+    pages = index->pages_read() - before;
+  }
+  state.counters["pages"] = static_cast<double>(pages);
+}
+
 void BM_SharedSeeks(benchmark::State& state) {
   xb::DataSource src;
   xb::Dataset ds(&src);
@@ -215,6 +237,7 @@ void BM_SharedUpdateFecha(benchmark::State& state) { UpdateBench(state, true); }
 BENCHMARK(BM_AppendRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawReadAndSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildThreeTags)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CheckAtOpen)->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SharedSeeks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SharedFullWalk)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SharedAppends)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "data/abre_datos.h"
 #include "data/file_dat.h"
 #include "lib/form_aspect.h"
 #include "lib/qk_messages.h"
@@ -74,12 +75,9 @@ bool TFrmLeeCodigo::AbreCatalogo(const std::string& cAlias) {
   oDbf->read_only = true;  // the dialog only reads its catalogue
   const std::string cIndice = oDat.cFileInd;
   oDbf->on_open = [cIndice](xb::Dataset& d) { return d.AddIndex(cIndice); };
-  if (oDbf->Open()) {
-    oDbf->GoTop();
-    return true;
-  }
-  ERROR(QStringLiteral("Error abriendo ") + oDat.cMsg);
-  return false;
+  if (!ABREDATOS(oDbf.get(), oDat.cMsg)) return false;
+  oDbf->GoTop();
+  return true;
 }
 
 void TFrmLeeCodigo::FormInitialize(const TDef& oDef) {

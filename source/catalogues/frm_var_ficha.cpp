@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <filesystem>
 
+#include "data/abre_datos.h"
 #include "lib/date_input.h"
 #include "lib/form_aspect.h"
 #include "lib/images.h"
@@ -123,16 +124,9 @@ QLabel* TFrmVarFicha::Campo(QWidget* oBox, int x, int y, int nAncho, const std::
 
 bool TFrmVarFicha::AbreTabla(xb::Dataset* oDbf, const std::string& cIndice) {
   oDbf->on_open = [cIndice](xb::Dataset& d) { return d.AddIndex(cIndice); };
-  if (oDbf->Open()) {
-    oDbf->GoTop();
-    return true;
-  }
-  if (oDbf->last_status().IsInUse()) {
-    xb::ReportDataEvent(xb::DataEvent::kFileInUse, oDbf->table, oDbf->last_status());
-  } else {
-    ERROR(QStringLiteral("Error abriendo ") + QString::fromStdString(oDbf->table));
-  }
-  return false;
+  if (!ABREDATOS(oDbf)) return false;
+  oDbf->GoTop();
+  return true;
 }
 
 void TFrmVarFicha::Muestra() {

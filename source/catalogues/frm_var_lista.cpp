@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "data/abre_datos.h"
 #include "lib/app_data.h"
 #include "lib/form_aspect.h"
 #include "lib/qk_messages.h"
@@ -54,15 +55,7 @@ TFrmVarLista::TFrmVarLista(QWidget* oParent, const TDef& oDef) : QWidget(oParent
     oSupervisor->installEventFilter(this);
   }
 
-  if (!oDbf->Open()) {
-    if (oDbf->last_status().IsInUse()) {
-      xb::ReportDataEvent(xb::DataEvent::kFileInUse, oDbf->table, oDbf->last_status());
-    } else {
-      ERROR(QStringLiteral("Error abriendo ") + QString::fromStdString(oDbf->table));
-    }
-  } else {
-    oDbf->GoTop();
-  }
+  if (ABREDATOS(oDbf.get())) oDbf->GoTop();
 }
 
 TFrmVarLista::~TFrmVarLista() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "data/abre_datos.h"
 #include "data/file_dat.h"
 #include "data/form_look.h"
 #include "data/index_build.h"
@@ -130,11 +131,11 @@ void TFrmMakeFiles::Comprueba(const std::string& cAlias) {
     bool lDistinto = false;
     {
       std::unique_ptr<xb::DbfTable> oTable;
-      if (!xb::DbfTable::Open(cFile, xb::OpenMode::kExclusive, true, &oTable).ok()) {
+      const xb::Status oAbre = xb::DbfTable::Open(cFile, xb::OpenMode::kExclusive, true, &oTable);
+      if (!oAbre.ok()) {
         // Another seat holds it, or it is damaged: it cannot be checked, let alone
         // upgraded or indexed.
-        ERROR(Texto("Error abriendo ") + oDat.cMsg);
-        lCancel = true;
+        ErrorAbriendo(oDat, oAbre.IsCorruption());
         return;
       }
       aMerged = maint::MergeLayout(oTable->fields(), oDat.aEstruct, &lDistinto);
@@ -163,6 +164,17 @@ void TFrmMakeFiles::Comprueba(const std::string& cAlias) {
   if (lCambiado) Indexa(oDat, true);
 }
 
+void TFrmMakeFiles::ErrorAbriendo(const TFileDat& oDat, bool lDanado) {
+  // A damaged table is named as such: "Error abriendo" would read as someone else
+  // holding it, and the user would wait for nothing.
+  if (lDanado) {
+    ERROR(TEXTOTABLADANADA(oDat.cMsg, QString::fromStdString(oDat.cFileDat)));
+  } else {
+    ERROR(Texto("Error abriendo ") + oDat.cMsg);
+  }
+  lCancel = true;
+}
+
 void TFrmMakeFiles::CreaIndice(const std::string& cAlias, bool lAll) {
   const TFileDat oDat = FILEDAT(cAlias);
   // Farms, retired farms and technicians exist only after the first import: nothing
@@ -185,8 +197,7 @@ bool TFrmMakeFiles::Indexa(const TFileDat& oDat, bool lMostrar) {
   oTable.read_only = true;
   oTable.reuse_deleted = false;
   if (!oTable.Open()) {
-    ERROR(Texto("Error abriendo ") + oDat.cMsg);
-    lCancel = true;
+    ErrorAbriendo(oDat, oTable.fault() == xb::Dataset::Fault::kTableDamaged);
     return false;
   }
   if (lMostrar && isHidden()) Muestra();

@@ -66,6 +66,9 @@ class TFrmMakeFiles : public TFrmTrabajo {
   // Builds the table's index file with the table open under "MakeIndice" for
   // exclusive, read-only use; lMostrar shows the window first if it is hidden.
   bool Indexa(const TFileDat& oDat, bool lMostrar);
+  // Tells that the table could not be opened (damaged, or held by someone else) and
+  // stops the run.
+  void ErrorAbriendo(const TFileDat& oDat, bool lDanado);
   // Creates the table with its declared layout.
   bool CreaFichero(const TFileDat& oDat);
 };

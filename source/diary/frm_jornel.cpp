@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "data/code_text.h"
+#include "data/abre_datos.h"
 #include "diary/jornel_text.h"
 #include "lib/app_data.h"
 #include "lib/config.h"
@@ -170,18 +171,12 @@ void TFrmJornel::AbreDatos() {
 }
 
 bool TFrmJornel::AbreTabla(xb::Dataset* oDbf) {
-  if (oDbf->Open()) return true;
   const std::string cRuta = oCdxDataSource1.Resolve(oDbf->table);
   std::error_code ec;
   // A table that is not there yet (farms and technicians come with the first import)
   // is no failure: what needs it shows the bare codes.
   if (!std::filesystem::exists(cRuta, ec)) return false;
-  if (oDbf->last_status().IsInUse()) {
-    xb::ReportDataEvent(xb::DataEvent::kFileInUse, oDbf->table, oDbf->last_status());
-  } else {
-    ERROR(QStringLiteral("Error abriendo ") + QString::fromStdString(oDbf->table));
-  }
-  return false;
+  return ABREDATOS(oDbf);
 }
 
 // ----------------------------------------------------------------------- layout

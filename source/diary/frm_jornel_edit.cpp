@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "data/abre_datos.h"
 #include "diary/frm_jornel.h"
 #include "diary/jornel_text.h"
 #include "lib/config.h"
@@ -48,13 +49,7 @@ TFrmJornelEdit::TFrmJornelEdit(TFrmJornel* oJornel_) : QDialog(oJornel_), oJorne
     return true;
   };
   CreateForm();
-  if (!oDbf->Open()) {
-    if (oDbf->last_status().IsInUse()) {
-      xb::ReportDataEvent(xb::DataEvent::kFileInUse, oDbf->table, oDbf->last_status());
-    } else {
-      ERROR(QStringLiteral("Error abriendo ") + QString::fromStdString(oDbf->table));
-    }
-  }
+  ABREDATOS(oDbf.get());
   FormInitialize();
 }
 

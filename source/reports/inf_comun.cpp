@@ -1,5 +1,6 @@
 #include "reports/inf_comun.h"
 
+#include "data/abre_datos.h"
 #include "data/code_text.h"
 #include "data/file_dat.h"
 #include "data/notes_store.h"
@@ -75,7 +76,7 @@ bool TInfTablas::Abre() {
     d->Open();
   }
   if (!oDbfJornel.Open()) {
-    cError = QStringLiteral("Error abriendo ") + QString::fromStdString(oDbfJornel.table);
+    cError = FALLOAPERTURA(oDbfJornel).join(QLatin1Char('\n'));
     return false;
   }
   oDbfJornel.SetOrder("Fecha");

@@ -299,3 +299,23 @@ TEST_F(MakeFiles, OtherFormsAreClosedThroughTheShellsRoutine) {
 }
 
 }  // namespace
+
+// A damaged table met at start-up is named as damaged, not as "Error abriendo" (which
+// reads as another seat holding it), and stays byte for byte as it was.
+TEST_F(MakeFiles, ADamagedTableAtStartUpIsNamedAndLeftAlone) {
+  StartWithA();
+  ASSERT_TRUE(xb::port::RemoveFile("JORNEL.IND").ok());
+  std::string jornel = Bytes(F("JORNEL.DAT"));
+  jornel[4] = static_cast<char>(jornel[4] + 5);  // counts records the file does not hold
+  {
+    std::ofstream out(F("JORNEL.DAT"), std::ios::binary | std::ios::trunc);
+    out.write(jornel.data(), static_cast<std::streamsize>(jornel.size()));
+  }
+  MAKEINDICES(false);
+  EXPECT_EQ(dialogs_.texts(),
+            QStringList{QString::fromUtf8("El fichero Jornel (Jornel.dat) está dañado y no se puede abrir.\n"
+                                          "No se ha modificado: consérvelo tal como está y avise a "
+                                          "quien mantiene el programa.")});
+  EXPECT_EQ(Bytes(F("JORNEL.DAT")), jornel);
+  EXPECT_FALSE(xb::port::Exists("JORNEL.IND"));
+}

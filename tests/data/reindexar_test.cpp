@@ -7,9 +7,11 @@
 
 #include "data/file_dat.h"
 #include "data/frm_var_reindex.h"
+#include "data/index_build.h"
 #include "data/make_files.h"
 #include "data_test_util.h"
 #include "dataset/dataset.h"
+#include "engine/dbf_table.h"
 #include "port/path.h"
 
 namespace {
@@ -47,6 +49,18 @@ class Reindexar : public ::testing::Test {
     dtest::WriteTable(
         "JORNEL.DAT", FILEDAT("JORNEL").aEstruct,
         {{"20240301", "0900", "AA"}, {"20240302", "1000", "BB"}, {"20240303", "1100", "CC"}});
+    {
+      std::unique_ptr<xb::DbfTable> t;
+      ASSERT_TRUE(xb::DbfTable::Open("JORNEL.DAT", xb::OpenMode::kExclusive, true, &t).ok());
+      std::vector<xb::TagSpec> tags;
+      for (const TIndiceDef& i : FILEDAT("JORNEL").aIndices) tags.push_back({i.cNombre, i.cExpresion});
+      ASSERT_TRUE(maint::BuildIndexFile(t.get(), "JORNEL.IND", tags).ok());
+    }
+    // The middle entry's time changes behind its index: out of step where the look at
+    // opening does not reach, so the diary opens and only a rebuild mends it.
+    dtest::WriteTable(
+        "JORNEL.DAT", FILEDAT("JORNEL").aEstruct,
+        {{"20240301", "0900", "AA"}, {"20240302", "1030", "BB"}, {"20240303", "1100", "CC"}});
     TFrmVarReindex::SetRepaintHook([this](TFrmVarReindex* f) {
       const std::string file = f->oFile->text().toStdString();
       if (shown_.empty() || shown_.back() != file) shown_.push_back(file);
@@ -63,7 +77,7 @@ class Reindexar : public ::testing::Test {
 };
 
 TEST_F(Reindexar, RebuildsEveryOpenTableAndTheNotesAndStaysOnTheRecord) {
-  // The diary's index was built before its records were written: a rebuild fixes it.
+  // The diary's index is out of step with one of its records: a rebuild fixes it.
   ASSERT_FALSE(dtest::IndexProblems("JORNEL.DAT", "JORNEL.IND").empty());
   DiaryPage page;
   xb::Dataset* diary = page.areas[0].oDataset;

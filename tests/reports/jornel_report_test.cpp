@@ -94,6 +94,29 @@ TEST(JornelReport, BothReportsToPdf) {
   EXPECT_FALSE(gen.contains("Ecografías")) << gen.toStdString();
 }
 
+// A damaged index file is named; the report cannot ask, so it says how to mend it, and
+// writes nothing.
+TEST(JornelReport, ADamagedIndexIsNamed) {
+  Diario d(QDate(2024, 3, 6));
+  QFile index(QString::fromStdString(d.File("Jornel.ind")));
+  ASSERT_TRUE(index.open(QIODevice::ReadWrite));
+  QByteArray bytes = index.readAll();
+  bytes[15] = 0;  // the signature
+  index.seek(0);
+  index.write(bytes);
+  index.close();
+  const Salida s = Ejecuta(d.path(), {"pendientes", "--hasta", "1/1/30", "--pdf", "x.pdf"});
+  EXPECT_EQ(s.status, 3);
+  EXPECT_TRUE(s.err.startsWith(QString::fromUtf8(
+      "El índice Jornel.ind del fichero Jornel está dañado.\n"
+      "Sin él no se pueden consultar ni modificar los datos del fichero.\n"
+      "Regenérelo arrancando el programa con /I.")))
+      << s.err.toStdString();
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(d.File("x.pdf"))));
+  ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+  EXPECT_EQ(index.readAll(), bytes);
+}
+
 TEST(JornelReport, BadOptionsAndTheEmptyResult) {
   Diario d(QDate(2024, 3, 6));
   struct Case {

@@ -137,26 +137,31 @@ bool Dataset::Open() {
   Impl& m = *impl_;
   const std::string path = source_->Resolve(table);
   m.open_mode = mode.value_or(source_->default_mode);
+  Fail(Fault::kNone, std::string());
   status_ = DbfTable::Open(path, m.open_mode, read_only, &m.dbf);
   if (!status_.ok()) {
     // Quietly: the caller decides how to tell the user (REDUSE asks to retry).
+    Fail(status_.IsCorruption() ? Fault::kTableDamaged : Fault::kOther, table);
     m.dbf.reset();
     return false;
   }
   m.area = WorkAreas::Instance().Acquire(alias.empty() ? BaseAlias(table) : alias, this);
   if (m.area == 0) {
     status_ = Status::InUse("no free work area for " + table);
+    Fail(Fault::kOther, table);
     m.dbf.reset();
     return false;
   }
   if (on_open && !on_open(*this)) {
     if (status_.ok()) status_ = Status::InvalidArgument("opening handler refused " + table);
+    if (fault_ == Fault::kNone) Fail(Fault::kOther, table);
     Close();
     return false;
   }
   GoTop();
   if (on_post_open && !on_post_open(*this)) {
     if (status_.ok()) status_ = Status::InvalidArgument("post-opening handler refused " + table);
+    Fail(Fault::kOther, table);
     Close();
     return false;
   }
@@ -172,11 +177,28 @@ bool Dataset::AddIndex(const std::string& file) {
   const std::string path = source_->Resolve(file);
   std::unique_ptr<CdxFile> cdx;
   status_ = CdxFile::Open(path, m.open_mode, read_only, &m.dbf->fields(), &cdx);
-  if (!status_.ok()) return false;
+  if (!status_.ok()) {
+    // Tags that do not compile or that this engine cannot keep do not fit the table:
+    // as useless as a damaged file, and mended the same way, by building it again.
+    const bool damaged = status_.IsCorruption() || status_.code() == Status::Code::kInvalidArgument ||
+                         status_.code() == Status::Code::kNotSupported;
+    Fail(status_.IsNotFound() ? Fault::kIndexMissing
+                              : damaged ? Fault::kIndexDamaged : Fault::kOther,
+         file);
+    return false;
+  }
   cdx->AttachTable(m.dbf.get());
   // A seat that died in the middle of an update left that record's entries stale:
   // mended here when nobody is writing, else by the next seat that writes.
   cdx->HealIfInterrupted();
+  // Only damage stops the opening: a look that could not be finished (a seat holding
+  // the index for too long) proves nothing.
+  Status look = cdx->CheckAtOpen(m.dbf.get());
+  if (look.IsCorruption()) {
+    status_ = look;
+    Fail(Fault::kIndexDamaged, file);
+    return false;
+  }
   m.indexes.push_back(std::move(cdx));
   m.index_paths.push_back(path);
   if (m.order == nullptr && m.indexes.back()->tag_count() > 0) {
@@ -185,6 +207,11 @@ bool Dataset::AddIndex(const std::string& file) {
     GoTop();
   }
   return true;
+}
+
+void Dataset::Fail(Fault fault, const std::string& file) {
+  fault_ = fault;
+  fault_file_ = file;
 }
 
 void Dataset::Close() {

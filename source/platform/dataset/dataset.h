@@ -59,6 +59,20 @@ class Dataset {
   bool active() const;
   int area() const;
   const Status& last_status() const { return status_; }
+  // Why the last Open (or AddIndex) failed, told apart so that the user hears which
+  // file is at fault and whether rebuilding an index would mend it.
+  enum class Fault {
+    kNone,
+    kTableDamaged,  // the table breaks its format: cut short, a header that disagrees
+                    // with itself or with the file's size
+    kIndexDamaged,  // an index file breaks its format, its end keys disagree with the
+                    // records, or its tags do not fit the table's fields
+    kIndexMissing,  // an index file the opening handler names is not there
+    kOther,         // anything else (held exclusively, refused by the system): last_status
+  };
+  Fault fault() const { return fault_; }
+  // The file at fault as it was named: the table, or the index file given to AddIndex.
+  const std::string& fault_file() const { return fault_file_; }
   DbfTable* dbf();
   const std::vector<std::unique_ptr<CdxFile>>& indexes() const;
 
@@ -162,11 +176,14 @@ class Dataset {
   bool Reindex(const ProgressFn& progress = nullptr);
 
  private:
+  void Fail(Fault fault, const std::string& file);
   struct Impl;
   friend struct Impl;
   std::unique_ptr<Impl> impl_;
   DataSource* source_;
   Status status_;
+  Fault fault_ = Fault::kNone;
+  std::string fault_file_;
 };
 
 }  // namespace xb

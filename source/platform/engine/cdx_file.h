@@ -144,6 +144,12 @@ class CdxFile {
   // under the same name). Needs the file and the table opened exclusively.
   Status Reindex(DbfTable* table, const ProgressFn& progress = nullptr);
 
+  // The look given to the file each time a table is opened with it: per tag the root,
+  // the pages down to the first and the last leaf, and the records of those two
+  // entries, whose keys must be what the records say (a table given; null skips the
+  // keys). A handful of pages per tag whatever the size. Corruption names the fault.
+  Status CheckAtOpen(DbfTable* table);
+
   const std::string& path() const;
   int tag_count() const;
   CdxTag* tag(int i);

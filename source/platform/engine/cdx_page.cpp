@@ -31,6 +31,13 @@ bool ParseIndexHeader(const uint8_t* b, IndexHeader* h, std::string* why) {
   h->options = b[14];
   h->signature = b[15];
   h->order = GetU16(b + 502);
+  // Every compact compound index says so in its options and signature; other bytes
+  // there mean a file of another kind, or one overwritten.
+  if (h->signature != kSignature || (h->options & kOptTag) != kOptTag) {
+    *why = "not a compound index header (options " + std::to_string(h->options) +
+           ", signature " + std::to_string(h->signature) + ")";
+    return false;
+  }
   const uint16_t for_len = GetU16(b + 506);
   const uint16_t key_len = GetU16(b + 510);
   if (key_len > kMaxExpressionPool || for_len > kMaxExpressionPool ||

@@ -74,6 +74,7 @@ constexpr uint8_t kOptNullMarker = 0x02;
 constexpr uint8_t kOptFor = 0x08;
 constexpr uint8_t kOptTag = 0x60;
 constexpr uint8_t kOptFileHeader = 0xE0;
+constexpr uint8_t kSignature = 0x01;
 
 constexpr uint32_t kHeaderFreeListOffset = 4;
 constexpr uint32_t kHeaderCounterOffset = 8;
@@ -152,7 +153,7 @@ struct IndexHeader {
   uint32_t counter = 0;
   uint16_t key_length = 0;
   uint8_t options = kOptTag;
-  uint8_t signature = 1;
+  uint8_t signature = kSignature;
   uint16_t order = 0;
   std::string expression;
   std::string for_expression;
