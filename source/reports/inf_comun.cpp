@@ -111,6 +111,46 @@ QString TInfTablas::Notas() {
   return xb::qt::FromAnsi(REDDBTLEE(oNotas_.get(), oDbfJornel.FieldGet("NOTAS").str));
 }
 
+TInfTablas::TFicha TInfTablas::Ficha() {
+  TFicha f;
+  f.cCodigo = xb::qt::FromAnsi(Campo("EVENTO"));
+  xb::Dataset* d = EVENTOFICHA(&oDbfJornel, &oDbfGanaderia, &oDbfGanBaja, &oDbfEvento);
+  if (d == nullptr) return f;
+  f.lGanaderia = d != &oDbfEvento;
+  auto bCampo = [d](const char* cCampo) { return d->FieldPos(cCampo) < 0 ? QString() : Nombre(*d, cCampo).trimmed(); };
+  if (!f.lGanaderia) {
+    f.cNombre = bCampo("NOMBRE");
+    return f;
+  }
+  f.cNombre = bCampo("GANADERO");
+  f.cDireccion = bCampo("DIRECCION");
+  f.cPoblacion = bCampo("POBLACION");
+  f.cTelefono = bCampo("TELEFONO");
+  return f;
+}
+
+int TInfTablas::PendientesTecnico(const QString& cTecnico, const QDate& dDesde, const QDate& dHasta,
+                                  const std::function<void()>& bCada) {
+  const std::string cTrim = xb::qt::ToAnsi(cTecnico.trimmed());
+  if (cTrim.empty() || cTrim.size() > 2 || !dDesde.isValid() || !dHasta.isValid()) return 0;
+  std::string cCodigo = cTrim;
+  cCodigo.resize(2, ' ');
+  const int32_t nHasta = DATETOJDN(dHasta);
+  int nEntradas = 0;
+  xb::Dataset& d = oDbfJornel;
+  // The technician's tag walks only their entries, however large the diary.
+  d.SetOrder("Controlador");
+  for (d.Seek(cCodigo + DATETODTOS(dDesde), true); !d.Eof(); d.Skip(1)) {
+    if (Campo("CONTROLA") != cTrim || Fecha() > nHasta) break;
+    if (!Campo("ESTADO").empty()) continue;
+    if (Campo("EVENTO").empty() && Campo("TRABAJO").empty()) continue;
+    ++nEntradas;
+    bCada();
+  }
+  d.SetOrder("Fecha");
+  return nEntradas;
+}
+
 void TInfTablas::VeAlDia(const QDate& dDia) {
   oDbfJornel.Seek(DATETODTOS(dDia) + "     ", true);
 }
