@@ -97,8 +97,10 @@ TInfSalida INFSEMANA(TInfTablas& t, const QString& cTecnico, const QString& cTec
       const auto itFin = std::find_if(it, aVisitas.end(), [d](const TVisita& v) { return v.dFecha != d; });
       // A day's heading never stands alone at the foot of a page.
       if (o.lHayDatos && !o.CabenLineas(it == itFin ? 2 : 3)) o.SaltaPagina();
+      // The row first: a page it starts has its heading, whose fonts would undo the bold.
+      o.ColLinea();
       const bool lBold = o.Bold(true);
-      o.PrintLinea(TFrmJornel::FechaLarga(d));
+      o.PrintCont(TFrmJornel::FechaLarga(d));
       o.Bold(lBold);
       if (it == itFin) {
         const bool lCursiva = o.Cursiva(true);
@@ -139,10 +141,10 @@ void TFrmInfSemana::CreateForm() {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setWindowTitle(QString::fromUtf8(kTitulo));
   setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
-  setFixedSize(501, 271);
+  setFixedSize(501, 201);
 
   oBevel1 = new QFrame(this);
-  oBevel1->setGeometry(15, 15, 470, 201);
+  oBevel1->setGeometry(15, 15, 470, 131);
   oBevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
 
   auto bEtiqueta = [this](const char* cTexto, int nTop, QWidget* oCampo) {
@@ -180,14 +182,14 @@ void TFrmInfSemana::CreateForm() {
   oRaya->setFrameStyle(QFrame::HLine | QFrame::Sunken);
 
   oCalendario = new QPushButton(QStringLiteral("Calen&dario"), this);
-  oCalendario->setGeometry(204, 231, 80, 25);
+  oCalendario->setGeometry(204, 161, 80, 25);
   oCalendario->setToolTip(QString::fromUtf8("Grabar las visitas pendientes como fichero de calendario (.ics)"));
   connect(oCalendario, &QPushButton::clicked, this, &TFrmInfSemana::BtnCalendarioClick);
   oAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-  oAceptar->setGeometry(304, 231, 80, 25);
+  oAceptar->setGeometry(304, 161, 80, 25);
   connect(oAceptar, &QPushButton::clicked, this, &TFrmInfSemana::BtnAceptarClick);
   oCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-  oCancelar->setGeometry(404, 231, 80, 25);
+  oCancelar->setGeometry(404, 161, 80, 25);
   connect(oCancelar, &QPushButton::clicked, this, &QDialog::reject);
   for (QPushButton* b : {oCalendario, oAceptar, oCancelar}) b->setAutoDefault(false);
 
@@ -251,8 +253,7 @@ void TFrmInfSemana::MuestraSemana(bool lPeriodo) {
     return;
   }
   const QDate dLunes = LUNES(d);
-  oSemanaTxt->setText(QStringLiteral("Del lunes ") + DTOC2(dLunes) + QStringLiteral(" al domingo ") +
-                      DTOC2(dLunes.addDays(6)));
+  oSemanaTxt->setText(QStringLiteral("Del ") + DTOC2(dLunes) + QStringLiteral(" al ") + DTOC2(dLunes.addDays(6)));
   if (lPeriodo) {
     oDesde->setText(DTOC2(dLunes));
     oHasta->setText(DTOC2(dLunes.addDays(6)));

@@ -5,13 +5,13 @@
 //
 // Layout in client pixels, "MS Sans Serif" 10, fixed border, no system menu:
 //
-//   +----------------------------------------------------------------+  501 x 271
-//   | (15,15) oBevel1 470 x 201; fields at x 140, texts at x 240:    |
+//   +----------------------------------------------------------------+  501 x 201
+//   | (15,15) oBevel1 470 x 131; fields at x 140, texts at x 240:    |
 //   |   10  "Técnico:"            oTecnico 35 x 20     oTecnicoTxt   |
 //   |   35  "Semana del día:"     oDia 80 x 20         oSemanaTxt    |
 //   |   75  "Calendario desde:"   oDesde 80 x 20                     |
 //   |  100  "Calendario hasta:"   oHasta 80 x 20                     |
-//   |  (204,231) Calen&dario  (304,231) &Aceptar  (404,231) &Cancelar|
+//   |  (204,161) Calen&dario  (304,161) &Aceptar  (404,161) &Cancelar|
 //   +----------------------------------------------------------------+
 //
 // Aceptar prints the week sheet (preview, printer or PDF); Calendario asks where the

@@ -333,7 +333,7 @@ TEST(InfSemanaDialog, FieldsWeekAndBothButtons) {
   TFrmInfSemana::SetShowHook([&](TFrmInfSemana* f) {
     jtest::Activa(f);
     EXPECT_EQ(f->oDia->text(), "06/03/24");
-    EXPECT_EQ(f->oSemanaTxt->text(), "Del lunes 04/03/24 al domingo 10/03/24");
+    EXPECT_EQ(f->oSemanaTxt->text(), "Del 04/03/24 al 10/03/24");
     EXPECT_EQ(f->oDesde->text(), "04/03/24");
     EXPECT_EQ(f->oHasta->text(), "10/03/24");
     // Aceptar without a technician: told, nothing printed.
@@ -348,7 +348,7 @@ TEST(InfSemanaDialog, FieldsWeekAndBothButtons) {
     // Another week: the calendar's span follows it.
     jtest::Escribe(f->oDia, "14/3");
     QTest::keyClick(f->oDia, Qt::Key_Tab);
-    EXPECT_EQ(f->oSemanaTxt->text(), "Del lunes 11/03/24 al domingo 17/03/24");
+    EXPECT_EQ(f->oSemanaTxt->text(), "Del 11/03/24 al 17/03/24");
     EXPECT_EQ(f->oDesde->text(), "11/03/24");
     EXPECT_EQ(f->oHasta->text(), "17/03/24");
     jtest::Pulsa(f->oAceptar);
