@@ -221,15 +221,6 @@ void TFrmInfSemana::FormInitialize() {
 
 namespace {
 
-bool Fecha(QLineEdit* e) {
-  QString cTexto = e->text();
-  const QString cError = COMPRUEBAFECHA(&cTexto);
-  if (cTexto != e->text()) e->setText(cTexto);
-  if (cError.isEmpty()) return true;
-  ERROR(cError);
-  return false;
-}
-
 QDate FechaDe(QLineEdit* e) { return TEXTTODATE(e->text().trimmed()); }
 
 }  // namespace
@@ -274,16 +265,16 @@ bool TFrmInfSemana::TecnicoExit(QWidget*) {
 
 bool TFrmInfSemana::DiaExit(QWidget*) {
   const QDate dAntes = FechaDe(oDia);
-  if (!Fecha(oDia)) return false;
+  if (!FECHACAMPO(oDia)) return false;
   // A new week brings its own span for the calendar.
   MuestraSemana(!dAntes.isValid() || LUNES(dAntes) != LUNES(FechaDe(oDia)) || oDesde->text().trimmed().isEmpty());
   return true;
 }
 
-bool TFrmInfSemana::DesdeExit(QWidget*) { return Fecha(oDesde); }
+bool TFrmInfSemana::DesdeExit(QWidget*) { return FECHACAMPO(oDesde); }
 
 bool TFrmInfSemana::HastaExit(QWidget*) {
-  if (!Fecha(oHasta)) return false;
+  if (!FECHACAMPO(oHasta)) return false;
   const QDate dDesde = FechaDe(oDesde);
   if (dDesde.isValid() && FechaDe(oHasta) < dDesde) {
     ERROR(QStringLiteral("La fecha final no puede ser anterior a la inicial"));
@@ -317,7 +308,7 @@ void TFrmInfSemana::BtnAceptarClick() {
 void TFrmInfSemana::BtnCalendarioClick() {
   if (!Comprueba()) return;
   for (QLineEdit* e : {oDesde, oHasta}) {
-    if (!Fecha(e)) {
+    if (!FECHACAMPO(e)) {
       oChecks_->Enfoca(e);
       return;
     }

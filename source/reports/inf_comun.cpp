@@ -1,11 +1,14 @@
 #include "reports/inf_comun.h"
 
+#include <QLineEdit>
+
 #include "data/code_text.h"
 #include "data/file_dat.h"
 #include "data/notes_store.h"
 #include "diary/jornel_text.h"
 #include "lib/config.h"
 #include "lib/date_input.h"
+#include "lib/qk_messages.h"
 #include "lib/qk_printer.h"
 #include "lib/qk_prn.h"
 #include "qt/text_codec.h"
@@ -163,6 +166,15 @@ QString COMPRUEBAFECHA(QString* cTexto) {
   if (!EDITFECHATEXTO(cTexto)) return QStringLiteral("Fecha incorrecta");
   if (cTexto->trimmed().isEmpty()) return QString::fromUtf8("Ha de indicar la fecha de anotación");
   return {};
+}
+
+bool FECHACAMPO(QLineEdit* e) {
+  QString cTexto = e->text();
+  const QString cError = COMPRUEBAFECHA(&cTexto);
+  if (cTexto != e->text()) e->setText(cTexto);
+  if (cError.isEmpty()) return true;
+  ERROR(cError);
+  return false;
 }
 
 QString COMPRUEBAEVENTO(TInfTablas& o, const QString& cCodigo, QString* cNombre) {

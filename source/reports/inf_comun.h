@@ -12,6 +12,7 @@
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
 
+class QLineEdit;
 class TQkPrn;
 struct TDbtHandle;
 
@@ -79,6 +80,8 @@ class TInfTablas {
 // The date typed (rewritten as dd/mm/yy): "Fecha incorrecta", or "Ha de indicar la
 // fecha de anotación" when empty.
 QString COMPRUEBAFECHA(QString* cTexto);
+// The same on a dialog's date field: its text rewritten, the message shown; false then.
+bool FECHACAMPO(QLineEdit* oCampo);
 // A farm or event code: the name that goes with it in *cNombre (the farm's owner, the
 // retired farm's, the event's); " Código de evento inexistente" when no table has it.
 // An empty code passes with an empty name.
