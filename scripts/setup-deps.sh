@@ -13,6 +13,11 @@ packages=(
   python3-aiosmtpd dovecot-pop3d openssl
   # Printouts read back as text in the tests; Spanish texts for Qt's own print dialogs.
   poppler-utils qt6-translations-l10n
+  # An independent reader of the calendar files the program writes, in the tests.
+  python3-icalendar
+  # The Debian package (package.sh): cpack's DEB generator finds the dependencies
+  # with dpkg-shlibdeps.
+  dpkg-dev
 )
 for option in "$@"; do
   case "$option" in

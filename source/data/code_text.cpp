@@ -42,17 +42,16 @@ QString NameFor(const QString& cCodigo, xb::Dataset* d) {
 
 }  // namespace
 
-QString EVENTOTXT(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
-                  xb::Dataset* oEvents) {
-  if (!Usable(oEntry)) return {};
+xb::Dataset* EVENTOFICHA(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
+                        xb::Dataset* oEvents) {
+  if (!Usable(oEntry)) return nullptr;
   const std::string cCode = oEntry->FieldGet("EVENTO").str;
-  if (TrimRight(cCode).empty()) return {};
+  if (TrimRight(cCode).empty()) return nullptr;
   const int32_t nDay = oEntry->FieldGet("FECHA").jdn;
-  const QString cPrefix = xb::qt::FromAnsi(cCode) + QStringLiteral("  ");
 
   if (Usable(oFarms) && SeekCode(oFarms, "SIGLA", cCode) &&
       OnOrBefore(oFarms->FieldGet("ALTA").jdn, nDay)) {
-    return cPrefix + Text(oFarms, "GANADERO");
+    return oFarms;
   }
   if (Usable(oRetired) && SeekCode(oRetired, "SIGLA", cCode)) {
     const std::string cKey = TrimRight(cCode);
@@ -60,14 +59,23 @@ QString EVENTOTXT(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetire
          oRetired->Skip(1)) {
       if (OnOrBefore(oRetired->FieldGet("ALTA").jdn, nDay) &&
           oRetired->FieldGet("BAJA").jdn >= nDay) {
-        return cPrefix + Text(oRetired, "GANADERO");
+        return oRetired;
       }
     }
   }
-  if (Usable(oEvents) && SeekCode(oEvents, "CODIGO", cCode)) {
-    return cPrefix + Text(oEvents, "NOMBRE");
-  }
-  return xb::qt::FromAnsi(TrimRight(cCode));
+  if (Usable(oEvents) && SeekCode(oEvents, "CODIGO", cCode)) return oEvents;
+  return nullptr;
+}
+
+QString EVENTOTXT(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
+                  xb::Dataset* oEvents) {
+  if (!Usable(oEntry)) return {};
+  const std::string cCode = oEntry->FieldGet("EVENTO").str;
+  if (TrimRight(cCode).empty()) return {};
+  xb::Dataset* oFicha = EVENTOFICHA(oEntry, oFarms, oRetired, oEvents);
+  if (oFicha == nullptr) return xb::qt::FromAnsi(TrimRight(cCode));
+  return xb::qt::FromAnsi(cCode) + QStringLiteral("  ") +
+         Text(oFicha, oFicha == oEvents ? "NOMBRE" : "GANADERO");
 }
 
 QString TRABAJOTXT(const QString& cCodigo, xb::Dataset* oJobs) { return NameFor(cCodigo, oJobs); }

@@ -18,6 +18,10 @@ class Dataset;
 // alone. A blank code gives "".
 QString EVENTOTXT(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
                   xb::Dataset* oEvents);
+// The record behind that text: the farm, retired-farm or event dataset, standing on the
+// record that named the code, or null (a blank code, or one that nothing names).
+xb::Dataset* EVENTOFICHA(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
+                         xb::Dataset* oEvents);
 
 // The job's NOMBRE for that code; "" for a blank code or a code not found.
 QString TRABAJOTXT(const QString& cCodigo, xb::Dataset* oJobs);

@@ -143,6 +143,8 @@ class TFrmJornel : public TFormFolder {
     std::string cDesde, cHasta;
   };
   static TLimites LimitesParcial(const QString& cModo, const QDate& dHoy);
+  // The bounds of the days from dDesde to dHasta (SetScope of oDbfJornel).
+  static TLimites LimitesPeriodo(const QDate& dDesde, const QDate& dHasta);
   // "Lunes, 5 de Marzo de 2007".
   static QString FechaLarga(const QDate& dFecha);
 

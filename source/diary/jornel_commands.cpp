@@ -9,6 +9,7 @@
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
 #include "diary/frm_notas.h"
+#include "diary/jornel_export.h"
 #include "diary/jornel_text.h"
 #include "lib/date_input.h"
 #include "lib/frm_lee_otra_fecha.h"
@@ -74,6 +75,10 @@ TFrmJornel::TLimites TFrmJornel::LimitesParcial(const QString& cModo, const QDat
   } else {
     return {};
   }
+  return LimitesPeriodo(dDesde, dHasta);
+}
+
+TFrmJornel::TLimites TFrmJornel::LimitesPeriodo(const QDate& dDesde, const QDate& dHasta) {
   // The keys begin with the date, then the time and the code: blanks sort before any
   // time, "9999Z" after any.
   return {DATETODTOS(dDesde) + "     ", DATETODTOS(dHasta) + "9999Z"};
@@ -209,6 +214,11 @@ void TFrmJornel::CreaPopup() {
       {"&Copiar", "Copy16", "Duplicar la entrada en la jornel",
        [this] { JornelEdit(false, true); }},
       {"&Notas", "Nota16", "Anotaciones en formato de texto libre", [this] { MnuNotas(); }},
+      {nullptr, "", "", {}},
+      {"Exportar a ca&lendario...", "", "Grabar las citas pendientes del técnico como fichero de calendario",
+       [this] { MNUEXPORTACALENDARIO(this); }},
+      {"E&xportar a CSV...", "", "Grabar las anotaciones que se ven en un fichero para hoja de cálculo",
+       [this] { MNUEXPORTACSV(this); }},
   };
   oPopup = new QMenu(this);
   oPopup->setObjectName(QStringLiteral("oPopup"));
@@ -222,6 +232,9 @@ void TFrmJornel::CreaPopup() {
     oAction->setStatusTip(QString::fromUtf8(i.cAyuda));
     connect(oAction, &QAction::triggered, this, i.bAccion);
   }
+  // The calendar is the reports' work: offered only when the shell has lent it.
+  QAction* oCalendario = oPopup->actions().at(oPopup->actions().size() - 2);
+  connect(oPopup, &QMenu::aboutToShow, this, [oCalendario] { oCalendario->setVisible(HAYEXPORTACALENDARIO()); });
 }
 
 void TFrmJornel::BrowseContextMenu(const QPoint& oGlobal, const QPoint& oViewport, int nRow) {

@@ -484,18 +484,11 @@ int TFrmPrintDialog::exec() {
 }
 
 TFrmGuardaPdf::TFrmGuardaPdf(const QString& cPropuesto, QWidget* oParent)
-    : QFileDialog(oParent, QStringLiteral("Guardar como PDF")) {
-  setOption(QFileDialog::DontUseNativeDialog);
-  setAcceptMode(QFileDialog::AcceptSave);
-  setFileMode(QFileDialog::AnyFile);
-  setNameFilter(QStringLiteral("Documentos PDF (*.pdf)"));
-  setDefaultSuffix(QStringLiteral("pdf"));
-  const QString cCarpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  setDirectory(QDir(cCarpeta).exists() ? cCarpeta : QDir::homePath());
-  selectFile(cPropuesto);
-}
+    : TFrmGuardaComo(QStringLiteral("Guardar como PDF"), QStringLiteral("Documentos PDF (*.pdf)"),
+                     QStringLiteral("pdf"), cPropuesto, oParent) {}
 
 int TFrmGuardaPdf::exec() {
+  // Its own hook only: the tests of the preview answer this dialog by its class.
   TShowHook<TFrmGuardaPdf>::Arm(this);
   return QFileDialog::exec();
 }

@@ -19,6 +19,8 @@
 #include <optional>
 #include <utility>
 
+#include "lib/frm_guarda_como.h"
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -169,7 +171,7 @@ class TFrmPrintDialog : public QPrintDialog {
 };
 
 // The save dialog for the PDF file.
-class TFrmGuardaPdf : public QFileDialog {
+class TFrmGuardaPdf : public TFrmGuardaComo {
   Q_OBJECT
 
  public:

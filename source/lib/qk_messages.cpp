@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QPushButton>
+#include <functional>
 
 #include "lib/qk_active_form.h"
 #include "lib/qk_msg.h"
@@ -54,7 +55,21 @@ int Run(QPointer<TQkMsg> oMsg, const QList<QPushButton*>& aList, int nDefault, i
   return nResult;
 }
 
+std::function<void(const QString&)>& Consola() {
+  static std::function<void(const QString&)> bConsola;
+  return bConsola;
+}
+
+// Without a user (a command-line tool) the text goes to the console and the answer is
+// the one Escape gives: never an affirmative one.
+bool EnConsola(const TQkTexto& oTexto) {
+  if (!Consola()) return false;
+  Consola()(oTexto.Unido());
+  return true;
+}
+
 int Ask(const TQkTexto& oTexto, const QString& cTitulo, const QString& cIcono, const Pregunta& p) {
+  if (EnConsola(oTexto)) return p.nCancel >= 0 ? p.aBotones[p.nCancel].nResult : 0;
   QPointer<TQkMsg> oMsg = NewMsg(oTexto, cTitulo, p.cPicture, cIcono);
   QList<QPushButton*> aList;
   for (const Boton& b : p.aBotones) {
@@ -76,6 +91,8 @@ void Aviso(const TQkTexto& oTexto, const QString& cPicture) {
 }
 
 }  // namespace
+
+void SETMENSAJESCONSOLA(std::function<void(const QString&)> bConsola) { Consola() = std::move(bConsola); }
 
 void ERROR(const TQkTexto& oTexto) { MSGAVISO(oTexto); }
 
@@ -121,6 +138,7 @@ bool MSGREEMPLAZARCANCELAR(const TQkTexto& oTexto, const QString& cTitulo, const
 
 int MSGDEFNUM(const TQkTexto& oTexto, const QString& cTitulo, const QStringList& aCaptions,
               int nWidth) {
+  if (EnConsola(oTexto)) return 0;
   QPointer<TQkMsg> oMsg = NewMsg(oTexto, cTitulo, {}, {});
   return Run(oMsg, oMsg->SetBotones(aCaptions, nWidth), 0, -1);
 }

@@ -23,12 +23,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "lib/qk_texto.h"
 
 #if defined(ERROR)
 #undef ERROR  // the Windows headers define it as a constant
 #endif
+
+// A program without a user (jornel-report) hands every message to bConsola instead of
+// a dialog; a question then gets the answer of Escape. {} gives the dialogs back.
+void SETMENSAJESCONSOLA(std::function<void(const QString&)> bConsola);
 
 // The standard report of a wrong input or a failure (MSGAVISO).
 void ERROR(const TQkTexto& oTexto);

@@ -92,6 +92,13 @@ bool PRNIMPRIME(const TPrnDocumento& oDoc, QPrinter& oPrinter, int nDesde, int n
 }
 
 bool PRNPDF(const TPrnDocumento& oDoc, const QString& cFichero, QString* cError) {
+  const QString cMensaje = QStringLiteral("No se puede escribir el fichero PDF \"%1\".").arg(cFichero);
+  // A folder that is not there or not ours is told before the painter complains.
+  const QFileInfo oCarpeta(QFileInfo(cFichero).absolutePath());
+  if (!oCarpeta.isDir() || !oCarpeta.isWritable()) {
+    if (cError) *cError = cMensaje;
+    return false;
+  }
   QPrinter oPdf(QPrinter::HighResolution);
   oPdf.setOutputFormat(QPrinter::PdfFormat);
   oPdf.setOutputFileName(cFichero);
@@ -100,6 +107,6 @@ bool PRNPDF(const TPrnDocumento& oDoc, const QString& cFichero, QString* cError)
       QPageLayout(oDoc.oLayout.pageSize(), oDoc.oLayout.orientation(), QMarginsF()));
   QString cFallo;
   if (PRNIMPRIME(oDoc, oPdf, 1, oDoc.Paginas(), &cFallo)) return true;
-  if (cError) *cError = QStringLiteral("No se puede escribir el fichero PDF \"%1\".").arg(cFichero);
+  if (cError) *cError = cMensaje;
   return false;
 }

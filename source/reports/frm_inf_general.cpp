@@ -311,15 +311,6 @@ void TFrmInfGeneral::FormInitialize() {
 
 namespace {
 
-bool Fecha(QLineEdit* e) {
-  QString cTexto = e->text();
-  const QString cError = COMPRUEBAFECHA(&cTexto);
-  if (cTexto != e->text()) e->setText(cTexto);
-  if (cError.isEmpty()) return true;
-  ERROR(cError);
-  return false;
-}
-
 bool Codigo(QLineEdit* e, QLabel* oTxt, const std::function<QString(QString*, QString*)>& bComprueba) {
   QString cCodigo = e->text();
   QString cNombre;
@@ -333,10 +324,10 @@ bool Codigo(QLineEdit* e, QLabel* oTxt, const std::function<QString(QString*, QS
 
 }  // namespace
 
-bool TFrmInfGeneral::FechaExit(QWidget*) { return Fecha(oFechaIni); }
+bool TFrmInfGeneral::FechaExit(QWidget*) { return FECHACAMPO(oFechaIni); }
 
 bool TFrmInfGeneral::FechaFinExit(QWidget*) {
-  if (!Fecha(oFechaFin)) return false;
+  if (!FECHACAMPO(oFechaFin)) return false;
   const QDate dIni = TEXTTODATE(oFechaIni->text().trimmed());
   if (dIni.isValid() && TEXTTODATE(oFechaFin->text().trimmed()) < dIni) {
     // Told, but the focus moves on: Aceptar stops on it.

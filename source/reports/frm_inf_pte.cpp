@@ -134,14 +134,7 @@ void TFrmInfPte::FormInitialize() {
   oDia->setFocus();
 }
 
-bool TFrmInfPte::DiaExit(QWidget*) {
-  QString cTexto = oDia->text();
-  const QString cError = COMPRUEBAFECHA(&cTexto);
-  if (cTexto != oDia->text()) oDia->setText(cTexto);
-  if (cError.isEmpty()) return true;
-  ERROR(cError);
-  return false;
-}
+bool TFrmInfPte::DiaExit(QWidget*) { return FECHACAMPO(oDia); }
 
 bool TFrmInfPte::eventFilter(QObject* oWatched, QEvent* oEvent) {
   // Enter prints at once, without the field's exit check.

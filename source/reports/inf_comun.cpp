@@ -1,5 +1,7 @@
 #include "reports/inf_comun.h"
 
+#include <QLineEdit>
+
 #include "data/abre_datos.h"
 #include "data/code_text.h"
 #include "data/file_dat.h"
@@ -7,6 +9,7 @@
 #include "diary/jornel_text.h"
 #include "lib/config.h"
 #include "lib/date_input.h"
+#include "lib/qk_messages.h"
 #include "lib/qk_printer.h"
 #include "lib/qk_prn.h"
 #include "qt/text_codec.h"
@@ -112,6 +115,46 @@ QString TInfTablas::Notas() {
   return xb::qt::FromAnsi(REDDBTLEE(oNotas_.get(), oDbfJornel.FieldGet("NOTAS").str));
 }
 
+TInfTablas::TFicha TInfTablas::Ficha() {
+  TFicha f;
+  f.cCodigo = xb::qt::FromAnsi(Campo("EVENTO"));
+  xb::Dataset* d = EVENTOFICHA(&oDbfJornel, &oDbfGanaderia, &oDbfGanBaja, &oDbfEvento);
+  if (d == nullptr) return f;
+  f.lGanaderia = d != &oDbfEvento;
+  auto bCampo = [d](const char* cCampo) { return d->FieldPos(cCampo) < 0 ? QString() : Nombre(*d, cCampo).trimmed(); };
+  if (!f.lGanaderia) {
+    f.cNombre = bCampo("NOMBRE");
+    return f;
+  }
+  f.cNombre = bCampo("GANADERO");
+  f.cDireccion = bCampo("DIRECCION");
+  f.cPoblacion = bCampo("POBLACION");
+  f.cTelefono = bCampo("TELEFONO");
+  return f;
+}
+
+int TInfTablas::PendientesTecnico(const QString& cTecnico, const QDate& dDesde, const QDate& dHasta,
+                                  const std::function<void()>& bCada) {
+  const std::string cTrim = xb::qt::ToAnsi(cTecnico.trimmed());
+  if (cTrim.empty() || cTrim.size() > 2 || !dDesde.isValid() || !dHasta.isValid()) return 0;
+  std::string cCodigo = cTrim;
+  cCodigo.resize(2, ' ');
+  const int32_t nHasta = DATETOJDN(dHasta);
+  int nEntradas = 0;
+  xb::Dataset& d = oDbfJornel;
+  // The technician's tag walks only their entries, however large the diary.
+  d.SetOrder("Controlador");
+  for (d.Seek(cCodigo + DATETODTOS(dDesde), true); !d.Eof(); d.Skip(1)) {
+    if (Campo("CONTROLA") != cTrim || Fecha() > nHasta) break;
+    if (!Campo("ESTADO").empty()) continue;
+    if (Campo("EVENTO").empty() && Campo("TRABAJO").empty()) continue;
+    ++nEntradas;
+    bCada();
+  }
+  d.SetOrder("Fecha");
+  return nEntradas;
+}
+
 void TInfTablas::VeAlDia(const QDate& dDia) {
   oDbfJornel.Seek(DATETODTOS(dDia) + "     ", true);
 }
@@ -124,6 +167,15 @@ QString COMPRUEBAFECHA(QString* cTexto) {
   if (!EDITFECHATEXTO(cTexto)) return QStringLiteral("Fecha incorrecta");
   if (cTexto->trimmed().isEmpty()) return QString::fromUtf8("Ha de indicar la fecha de anotación");
   return {};
+}
+
+bool FECHACAMPO(QLineEdit* e) {
+  QString cTexto = e->text();
+  const QString cError = COMPRUEBAFECHA(&cTexto);
+  if (cTexto != e->text()) e->setText(cTexto);
+  if (cError.isEmpty()) return true;
+  ERROR(cError);
+  return false;
 }
 
 QString COMPRUEBAEVENTO(TInfTablas& o, const QString& cCodigo, QString* cNombre) {

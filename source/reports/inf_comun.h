@@ -12,6 +12,7 @@
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
 
+class QLineEdit;
 class TQkPrn;
 struct TDbtHandle;
 
@@ -50,6 +51,21 @@ class TInfTablas {
   bool TieneNotas();
   std::string Campo(const char* cCampo);  // trailing blanks removed
 
+  // Where the entry's farm is, from the farm catalogue: the farm (or retired farm) that
+  // held the code on the entry's day; an event gives only its name. Fields the
+  // association's file lacks read empty.
+  struct TFicha {
+    QString cCodigo, cNombre, cDireccion, cPoblacion, cTelefono;
+    bool lGanaderia = false;
+  };
+  TFicha Ficha();
+
+  // The technician's pending entries from dDesde to dHasta, in date and time order,
+  // with the diary standing on each when bCada runs; entries with neither a farm nor a
+  // job (blank ones) are left out. The diary is back in date order afterwards.
+  int PendientesTecnico(const QString& cTecnico, const QDate& dDesde, const QDate& dHasta,
+                        const std::function<void()>& bCada);
+
   // Positions the diary on the first entry of the day (or after it).
   void VeAlDia(const QDate& dDia);
   int32_t Fecha();  // of the current entry, as a day number
@@ -64,6 +80,8 @@ class TInfTablas {
 // The date typed (rewritten as dd/mm/yy): "Fecha incorrecta", or "Ha de indicar la
 // fecha de anotación" when empty.
 QString COMPRUEBAFECHA(QString* cTexto);
+// The same on a dialog's date field: its text rewritten, the message shown; false then.
+bool FECHACAMPO(QLineEdit* oCampo);
 // A farm or event code: the name that goes with it in *cNombre (the farm's owner, the
 // retired farm's, the event's); " Código de evento inexistente" when no table has it.
 // An empty code passes with an empty name.

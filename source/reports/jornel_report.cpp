@@ -1,15 +1,21 @@
-// jornel-report: the pending-work report or a general report of the diary in the
-// working directory, written straight to a PDF file by the very report code the
-// dialogs run (same pages, same page breaks), without a display.
+// jornel-report: the reports of the diary in the working directory written straight to
+// a file by the very code the dialogs run (same pages, same page breaks), without a
+// display: the pending-work report, a general report, a technician's week sheet (PDF),
+// a technician's calendar (iCalendar) and the list of the day view for a span of days
+// (CSV), for offices that schedule them.
 //
 //   jornel-report pendientes --hasta DD/MM/AA --pdf FILE
 //   jornel-report general --desde DD/MM/AA --hasta DD/MM/AA [--evento XX]
 //       [--trabajo NN] [--tecnico NN] [--estado P|R|C|T|todos] [--notas si|no]
 //       [--insemina] --pdf FILE
+//   jornel-report semana --tecnico NN --dia DD/MM/AA --pdf FILE
+//   jornel-report ical --tecnico NN --desde DD/MM/AA --hasta DD/MM/AA --ics FILE
+//   jornel-report csv --desde DD/MM/AA --hasta DD/MM/AA --csv FILE
 //
 // The options are checked as the dialogs check their fields, with the same messages.
 // Exit status: 0 written; 1 "No existen datos con las condiciones indicadas" (no file
 // is written); 2 a wrong option; 3 the diary or the file could not be opened or written.
+// Any message the program's own code would show in a dialog goes to standard error.
 // Without --insemina the totals follow "Inseminacion" of the directory's jornel.ini.
 #include <QApplication>
 
@@ -18,12 +24,20 @@
 #include <memory>
 #include <string>
 
+#include <QStackedWidget>
+
+#include "diary/frm_jornel.h"
+#include "diary/jornel_export.h"
+#include "lib/app_data.h"
 #include "lib/config.h"
 #include "lib/date_input.h"
+#include "lib/qk_messages.h"
 #include "lib/qk_prn.h"
 #include "reports/frm_inf_general.h"
 #include "reports/frm_inf_pte.h"
+#include "reports/frm_inf_semana.h"
 #include "reports/inf_comun.h"
+#include "reports/jornel_ical.h"
 
 namespace {
 
@@ -36,7 +50,10 @@ const char* const kUso =
     "Uso: jornel-report pendientes --hasta DD/MM/AA --pdf FICHERO\n"
     "     jornel-report general --desde DD/MM/AA --hasta DD/MM/AA [--evento XX]\n"
     "         [--trabajo NN] [--tecnico NN] [--estado P|R|C|T|todos] [--notas si|no]\n"
-    "         [--insemina] --pdf FICHERO\n";
+    "         [--insemina] --pdf FICHERO\n"
+    "     jornel-report semana --tecnico NN --dia DD/MM/AA --pdf FICHERO\n"
+    "     jornel-report ical --tecnico NN --desde DD/MM/AA --hasta DD/MM/AA --ics FICHERO\n"
+    "     jornel-report csv --desde DD/MM/AA --hasta DD/MM/AA --csv FICHERO\n";
 
 int Dice(const QString& cTexto, int nSalida) {
   std::fprintf(stderr, "%s\n", cTexto.toLocal8Bit().constData());
@@ -61,11 +78,11 @@ bool LeeFecha(const std::map<QString, QString>& aOpc, const char* cNombre, QDate
   return true;
 }
 
-int Resultado(const TInfSalida& s, const QString& cPdf) {
+int Resultado(const TInfSalida& s, const QString& cPdf, const char* cUna = "página",
+              const char* cVarias = "páginas") {
   switch (s.nResultado) {
     case TInfResultado::kImpreso:
-      std::printf("%s: %d %s\n", cPdf.toLocal8Bit().constData(), s.nPaginas,
-                  s.nPaginas == 1 ? "página" : "páginas");
+      std::printf("%s: %d %s\n", cPdf.toLocal8Bit().constData(), s.nPaginas, s.nPaginas == 1 ? cUna : cVarias);
       return kEscrito;
     case TInfResultado::kSinDatos:
       return Dice(s.cMensaje, kSinDatosSalida);
@@ -74,22 +91,67 @@ int Resultado(const TInfSalida& s, const QString& cPdf) {
   }
 }
 
+// A technician's code as the dialogs check it; false after saying why.
+bool LeeTecnico(TInfTablas& oTablas, std::map<QString, QString>& aOpc, QString* cTecnico, QString* cNombre) {
+  *cTecnico = aOpc.count("tecnico") ? aOpc["tecnico"].toUpper().trimmed() : QString();
+  if (cTecnico->isEmpty()) {
+    Uso(QStringLiteral("Falta --tecnico NN"));
+    return false;
+  }
+  if (cTecnico->size() > 2) {
+    Uso(QStringLiteral("Un código tiene a lo sumo dos caracteres: ") + *cTecnico);
+    return false;
+  }
+  const QString cError = COMPRUEBATECNICO(oTablas, cTecnico, cNombre);
+  if (!cError.isEmpty()) {
+    Dice(cError, kOpcionMala);
+    return false;
+  }
+  return true;
+}
+
+// The day view's list for the span, as the program's own page builds it.
+int Csv(const QDate& dDesde, const QDate& dHasta, const QString& cCsv, bool lInsemina) {
+  // The page shows the insemination columns as the program would in this directory.
+  AppData().lInsemina = lInsemina;
+  QStackedWidget oPaginas;
+  auto* oPagina = new TFrmJornel;
+  oPagina->New(&oPaginas);
+  if (!oPagina->oDbfJornel->active()) return Dice(QStringLiteral("Error abriendo Jornel.dat"), kFallo);
+  const TFrmJornel::TLimites l = TFrmJornel::LimitesPeriodo(dDesde, dHasta);
+  oPagina->oDbfJornel->SetScope(l.cDesde, l.cHasta);
+  QString cError;
+  const int n = JORNELCSV(oPagina, cCsv, &cError);
+  if (n < 0) return Dice(cError, kFallo);
+  if (n == 0) return Dice(kSinDatos, kSinDatosSalida);
+  std::printf("%s: %d %s\n", cCsv.toLocal8Bit().constData(), n, n == 1 ? "anotación" : "anotaciones");
+  return kEscrito;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // Nobody is there to answer a dialog.
+  SETMENSAJESCONSOLA([](const QString& cTexto) { Dice(cTexto, 0); });
   const QStringList aArgs = app.arguments().mid(1);
-  if (aArgs.isEmpty()) return Uso(QStringLiteral("Falta el informe: pendientes o general"));
+  if (aArgs.isEmpty()) return Uso(QStringLiteral("Falta el informe: pendientes, general, semana, ical o csv"));
   const QString cInforme = aArgs.first();
+  const std::map<QString, std::pair<QStringList, QString>> aInformes = {
+      {"pendientes", {{"--hasta", "--pdf"}, "pdf"}},
+      {"general",
+       {{"--desde", "--hasta", "--evento", "--trabajo", "--tecnico", "--estado", "--notas", "--pdf"}, "pdf"}},
+      {"semana", {{"--tecnico", "--dia", "--pdf"}, "pdf"}},
+      {"ical", {{"--tecnico", "--desde", "--hasta", "--ics"}, "ics"}},
+      {"csv", {{"--desde", "--hasta", "--csv"}, "csv"}},
+  };
+  const auto itInforme = aInformes.find(cInforme);
+  if (itInforme == aInformes.end()) return Uso(QStringLiteral("Informe desconocido: ") + cInforme);
   const bool lGeneral = cInforme == QLatin1String("general");
-  if (!lGeneral && cInforme != QLatin1String("pendientes")) {
-    return Uso(QStringLiteral("Informe desconocido: ") + cInforme);
-  }
+  const QStringList& aConValor = itInforme->second.first;
+  const QString& cSalida = itInforme->second.second;
 
-  const QStringList aConValor = lGeneral ? QStringList{"--desde", "--hasta", "--evento", "--trabajo", "--tecnico",
-                                                       "--estado", "--notas", "--pdf"}
-                                         : QStringList{"--hasta", "--pdf"};
   std::map<QString, QString> aOpc;
   bool lInsemina = CNFSWITCH(QStringLiteral("Inseminacion"));
   for (int i = 1; i < aArgs.size(); ++i) {
@@ -103,24 +165,45 @@ int main(int argc, char** argv) {
       return Uso(QStringLiteral("Opción desconocida: ") + a);
     }
   }
-  const QString cPdf = aOpc.count("pdf") ? aOpc["pdf"] : QString();
-  if (cPdf.isEmpty()) return Uso(QStringLiteral("Falta --pdf FICHERO"));
+  const QString cFichero = aOpc.count(cSalida) ? aOpc[cSalida] : QString();
+  if (cFichero.isEmpty()) return Uso(QStringLiteral("Falta --") + cSalida + QStringLiteral(" FICHERO"));
 
   TInfTablas oTablas;
   TInfDestino oDestino;
-  oDestino.bCrea = [cPdf] {
+  oDestino.bCrea = [cFichero] {
     auto oPrn = std::make_unique<TQkPrn>();
     oPrn->lVentanas = false;
-    oPrn->cPdf = cPdf;
+    oPrn->cPdf = cFichero;
     return oPrn;
   };
   SETINFDESTINO(oDestino);
 
-  if (!lGeneral) {
+  if (cInforme == QLatin1String("pendientes")) {
     QDate dHasta;
     if (!LeeFecha(aOpc, "hasta", &dHasta)) return kOpcionMala;
     if (!oTablas.Abre()) return Dice(oTablas.cError, kFallo);
-    return Resultado(INFPTE(oTablas, dHasta, QStringLiteral("Informe anotaciones pendientes")), cPdf);
+    return Resultado(INFPTE(oTablas, dHasta, QStringLiteral("Informe anotaciones pendientes")), cFichero);
+  }
+  if (cInforme == QLatin1String("semana")) {
+    QDate dDia;
+    if (!LeeFecha(aOpc, "dia", &dDia)) return kOpcionMala;
+    if (!oTablas.Abre()) return Dice(oTablas.cError, kFallo);
+    QString cTecnico, cNombre;
+    if (!LeeTecnico(oTablas, aOpc, &cTecnico, &cNombre)) return kOpcionMala;
+    return Resultado(INFSEMANA(oTablas, cTecnico, cNombre, dDia, QString::fromUtf8("Hoja semanal del técnico")),
+                     cFichero);
+  }
+  if (cInforme == QLatin1String("ical") || cInforme == QLatin1String("csv")) {
+    QDate dDesde, dHasta;
+    if (!LeeFecha(aOpc, "desde", &dDesde) || !LeeFecha(aOpc, "hasta", &dHasta)) return kOpcionMala;
+    if (dHasta < dDesde) {
+      return Dice(QStringLiteral("La fecha final no puede ser anterior a la inicial"), kOpcionMala);
+    }
+    if (!oTablas.Abre()) return Dice(oTablas.cError, kFallo);
+    if (cInforme == QLatin1String("csv")) return Csv(dDesde, dHasta, cFichero, lInsemina);
+    QString cTecnico, cNombre;
+    if (!LeeTecnico(oTablas, aOpc, &cTecnico, &cNombre)) return kOpcionMala;
+    return Resultado(EXPORTAICAL(oTablas, cTecnico, dDesde, dHasta, cFichero), cFichero, "cita", "citas");
   }
 
   TInfGeneralFiltro f;
@@ -148,5 +231,5 @@ int main(int argc, char** argv) {
   if (cError.isEmpty()) cError = COMPRUEBATECNICO(oTablas, &f.cTecnico, &f.cTecnicoTxt);
   if (!cError.isEmpty()) return Dice(cError, kOpcionMala);
   f.cEvento = f.cEvento.trimmed();
-  return Resultado(INFGENERAL(oTablas, f, QStringLiteral("Informe general")), cPdf);
+  return Resultado(INFGENERAL(oTablas, f, QStringLiteral("Informe general")), cFichero);
 }

@@ -21,6 +21,7 @@
 #include "diary/frm_jornel_edit.h"
 #include "diary/frm_notas.h"
 #include "diary/her_entradas_blanco.h"
+#include "diary/jornel_export.h"
 #include "errors/frm_ver_errores_hst.h"
 #include "import/frm_her_importar.h"
 #include "lib/app_data.h"
@@ -31,6 +32,7 @@
 #include "qt/browse.h"
 #include "reports/frm_inf_general.h"
 #include "reports/frm_inf_pte.h"
+#include "reports/frm_inf_semana.h"
 #include "qt/layout_font.h"
 #include "shell/commands.h"
 #include "shell/global_settings.h"
@@ -223,6 +225,9 @@ void TFrmMain::WireJornel() {
   SetCommand(TCmd::kTrabajosPendientes, [this] { NOTASCOMUNES(this); });
   SetCommand(TCmd::kInfPendientes, [this] { MNUINFPTE(this); });
   SetCommand(TCmd::kInfGeneral, [this] { MNUINFGENERAL(this); });
+  SetCommand(TCmd::kInfSemana, [this] { MNUINFSEMANA(this); });
+  SetCommand(TCmd::kExportaCsv, bPage([](TFrmJornel* o) { MNUEXPORTACSV(o); }));
+  SETEXPORTACALENDARIO([](QWidget* o, const QString& cTecnico, const QDate& dDia) { MNUINFSEMANA(o, cTecnico, dDia); });
   SetCommand(TCmd::kAcercaDe, [this] { MNUVARACERCA(this); });
   SetCommand(TCmd::kUtilidades, [this] { QKDESARROLLO(this, QStringLiteral("Jornel")); });
 }

@@ -40,6 +40,8 @@ enum class TCmd {
   // Reports.
   kInfPendientes,
   kInfGeneral,
+  kInfSemana,
+  kExportaCsv,
 
   // Catalogues and maintenance.
   kGanaderias,

@@ -86,6 +86,12 @@ const std::vector<TMenuDef>& MENUDEFS() {
        kNoImage, TCmd::kInfPendientes, false},
       {"Informes", "&Informe general", "Mostrar los distintos informes de la jornel", kNoImage,
        TCmd::kInfGeneral, false},
+      {"Informes", "Hoja &semanal del técnico",
+       "Imprimir las visitas pendientes de un técnico en una semana, o grabarlas como calendario",
+       kNoImage, TCmd::kInfSemana, false},
+      {"Informes", nullptr, kNoHint, kNoImage, TCmd::kNinguno, false},
+      {"Informes", "E&xportar a CSV...", "Grabar las anotaciones que se ven en un fichero para hoja de cálculo",
+       kNoImage, TCmd::kExportaCsv, false},
 
       {"", "V&arios", "Reindexar...", kNoImage, TCmd::kNinguno, false},
       {"Varios", "&Ganaderías", "Datos de las ganaderías de alta en Velmo", kNoImage,

@@ -25,8 +25,6 @@ namespace dtest {
 
 namespace {
 
-using Fila = std::vector<QVariant>;
-
 xb::FieldDef C(const char* name, int width) { return {name, 'C', static_cast<uint16_t>(width), 0}; }
 xb::FieldDef D(const char* name) { return {name, 'D', 8, 0}; }
 
@@ -35,8 +33,8 @@ std::vector<xb::FieldDef> Layout(std::vector<xb::FieldDef> f) {
   return f;
 }
 
-// Writes a table of the catalogue with its rows (QString, QDate or int per field, in
-// field order) and builds its index file from the catalogue's tags.
+}  // namespace
+
 void Escribe(const std::string& alias, const std::vector<xb::FieldDef>& fields,
              const std::vector<Fila>& rows) {
   const TFileDat dat = FILEDAT(alias);
@@ -70,6 +68,8 @@ void Escribe(const std::string& alias, const std::vector<xb::FieldDef>& fields,
   for (const TIndiceDef& d : dat.aIndices) tags.push_back({d.cNombre, d.cExpresion});
   ASSERT_TRUE(xb::CdxFile::Create(dat.cFileInd, table.get(), tags).ok()) << alias;
 }
+
+namespace {
 
 QDate M(int day) { return QDate(2024, 3, day); }
 

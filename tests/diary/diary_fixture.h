@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/field_codec.h"
 #include "temp_dir.h"
 
 class QApplication;
@@ -77,6 +79,12 @@ class Diario {
   std::filesystem::path previous_;
   bool insemina_before_;
 };
+
+// Writes a table of the catalogue (by its alias) with its rows (QString, QByteArray,
+// QDate or number per field, in field order) and builds its index file from the
+// catalogue's tags.
+using Fila = std::vector<QVariant>;
+void Escribe(const std::string& alias, const std::vector<xb::FieldDef>& fields, const std::vector<Fila>& rows);
 
 // A stored field of a record, read from the file as it is now (trailing blanks
 // removed), and whether the record is deleted.

@@ -409,10 +409,13 @@ TEST(JornelCommands, PopupMenu) {
       {nullptr, false, "", false},
       {"&Copiar", true, "Duplicar la entrada en la jornel", true},
       {"&Notas", true, "Anotaciones en formato de texto libre", true},
+      {nullptr, false, "", false},
+      {"Exportar a ca&lendario...", false, "Grabar las citas pendientes del técnico como fichero de calendario", true},
+      {"E&xportar a CSV...", false, "Grabar las anotaciones que se ven en un fichero para hoja de cálculo", true},
   };
   const QList<QAction*> actions = p->oPopup->actions();
-  ASSERT_EQ(actions.size(), 7);
-  for (int i = 0; i < 7; ++i) {
+  ASSERT_EQ(actions.size(), 10);
+  for (int i = 0; i < 10; ++i) {
     if (items[i].caption == nullptr) {
       EXPECT_TRUE(actions[i]->isSeparator());
       continue;

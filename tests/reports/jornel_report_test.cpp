@@ -11,7 +11,9 @@
 
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
+#include "data/notes_store.h"
 #include "diary_fixture.h"
+#include "report_log.h"
 
 namespace {
 
@@ -156,6 +158,99 @@ TEST(JornelReport, BadOptionsAndTheEmptyResult) {
   const Salida s = Ejecuta(QDir::tempPath().toStdString(), {"pendientes", "--hasta", "1/1/30", "--pdf", "x.pdf"});
   EXPECT_EQ(s.status, 3);
   EXPECT_TRUE(s.err.startsWith("Error abriendo")) << s.err.toStdString();
+}
+
+// The week sheet, the calendar and the CSV list from the command line: what each file
+// holds, read back (pdftotext; the calendar's lines; the CSV's rows), and a second
+// calendar export with the same UIDs.
+TEST(JornelReport, WeekSheetCalendarAndCsv) {
+  Diario d(QDate(2024, 3, 6));
+  rtest::GanaderiasConDireccion();
+  DaNota(kJueves7, 1, std::string("Llevar cat\xE9ter\r\nAvisar al ganadero"));
+  Salida s = Ejecuta(d.path(), {"semana", "--tecnico", "1", "--dia", "6/3/24", "--pdf", "semana.pdf"});
+  ASSERT_EQ(s.status, 0) << s.err.toStdString();
+  EXPECT_TRUE(s.out.contains(QString::fromUtf8("semana.pdf: 1 página"))) << s.out.toStdString();
+  const QString semana = Texto(QString::fromStdString(d.File("semana.pdf")));
+  for (const char* expected :
+       {"Hoja semanal del técnico", "Técnico: 01 Luis Pérez Sanz", "Semana del lunes 04/03/24 al domingo 10/03/24",
+        "Lunes, 4 de Marzo de 2024", "Domingo, 10 de Marzo de 2024", "Jueves, 7 de Marzo de 2024",
+        "AB Hermanos Alonso Benito S.C.", "Camino de la Vega, 3, Villalpando", "980 55 12 34", "Llevar catéter",
+        "Avisar al ganadero", "Ctra. de Toro km 4; nave 2, Fuentesaúco", "Sin visitas pendientes"}) {
+    // pdftotext keeps the two blanks between a code and its name as one or more.
+    const QString re = QRegularExpression::escape(QString::fromUtf8(expected)).replace("\\ ", " +");
+    EXPECT_TRUE(semana.contains(QRegularExpression(re))) << expected << "\n" << semana.toStdString();
+  }
+  EXPECT_TRUE(semana.indexOf("Lunes, 4") < semana.indexOf("Jueves, 7") &&
+              semana.indexOf("Jueves, 7") < semana.indexOf("Hermanos Alonso") &&
+              semana.indexOf("Hermanos Alonso") < semana.indexOf("Viernes, 8"))
+      << semana.toStdString();
+
+  auto uids = [&](const char* file) {
+    QFile f(QString::fromStdString(d.File(file)));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+    QStringList out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+      if (line.startsWith("UID:")) out << QString::fromUtf8(line.trimmed());
+    }
+    return out;
+  };
+  s = Ejecuta(d.path(), {"ical", "--tecnico", "01", "--desde", "1/3/24", "--hasta", "31/3/24", "--ics", "uno.ics"});
+  ASSERT_EQ(s.status, 0) << s.err.toStdString();
+  EXPECT_TRUE(s.out.contains("uno.ics: 3 citas")) << s.out.toStdString();
+  s = Ejecuta(d.path(), {"ical", "--tecnico", "01", "--desde", "1/3/24", "--hasta", "31/3/24", "--ics", "dos.ics"});
+  ASSERT_EQ(s.status, 0) << s.err.toStdString();
+  EXPECT_EQ(uids("uno.ics"), (QStringList{"UID:entrada-5@jornel", "UID:entrada-7@jornel", "UID:entrada-10@jornel"}));
+  EXPECT_EQ(uids("dos.ics"), uids("uno.ics"));
+
+  s = Ejecuta(d.path(), {"csv", "--desde", "4/3/24", "--hasta", "8/3/24", "--csv", "lista.csv"});
+  ASSERT_EQ(s.status, 0) << s.err.toStdString();
+  EXPECT_TRUE(s.out.contains(QString::fromUtf8("lista.csv: 5 anotaciones"))) << s.out.toStdString();
+  QFile csv(QString::fromStdString(d.File("lista.csv")));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  const QStringList rows = QString::fromUtf8(csv.readAll()).split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(rows.size(), 6);
+  EXPECT_EQ(rows[0], QString::fromUtf8("\xEF\xBB\xBF" "Fecha;Hora;N;E;Evento;Trabajo;Número;Técnico"));
+  EXPECT_EQ(rows[1], QString::fromUtf8("04/03/24;08:30;;Cancelado;10  Reunión técnica;03  Control lechero;;01  Luis Pérez Sanz"));
+}
+
+TEST(JornelReport, NewCommandsOptionsPathsAndTheEmptyResult) {
+  Diario d(QDate(2024, 3, 6));
+  struct Case {
+    QStringList args;
+    int status;
+    const char* message;
+    const char* file;
+  };
+  const Case cases[] = {
+      {{"semana", "--dia", "6/3/24", "--pdf", "x.pdf"}, 2, "Falta --tecnico NN", "x.pdf"},
+      {{"semana", "--tecnico", "7", "--dia", "6/3/24", "--pdf", "x.pdf"}, 2, " Código de técnico inexistente", "x.pdf"},
+      {{"semana", "--tecnico", "01", "--dia", "32/3/24", "--pdf", "x.pdf"}, 2, "Fecha incorrecta", "x.pdf"},
+      {{"semana", "--tecnico", "02", "--dia", "6/3/24", "--pdf", "x.pdf"}, 1,
+       "No existen datos con las condiciones indicadas", "x.pdf"},
+      {{"semana", "--tecnico", "01", "--dia", "6/3/24", "--pdf", "no/hay/x.pdf"}, 3,
+       "No se puede escribir el fichero PDF \"no/hay/x.pdf\".", "no/hay/x.pdf"},
+      {{"ical", "--tecnico", "01", "--desde", "10/3/24", "--hasta", "1/3/24", "--ics", "x.ics"}, 2,
+       "La fecha final no puede ser anterior a la inicial", "x.ics"},
+      {{"ical", "--desde", "1/3/24", "--hasta", "10/3/24", "--ics", "x.ics"}, 2, "Falta --tecnico NN", "x.ics"},
+      {{"ical", "--tecnico", "02", "--desde", "3/3/24", "--hasta", "10/3/24", "--ics", "x.ics"}, 1,
+       "No existen datos con las condiciones indicadas", "x.ics"},
+      {{"ical", "--tecnico", "01", "--desde", "1/3/24", "--hasta", "10/3/24", "--ics", "no/hay/x.ics"}, 3,
+       "No se ha podido escribir no/hay/x.ics", "no/hay/x.ics"},
+      {{"ical", "--tecnico", "01", "--desde", "1/3/24", "--hasta", "10/3/24", "--pdf", "x.ics"}, 2,
+       "Opción desconocida: --pdf", "x.ics"},
+      {{"csv", "--desde", "1/3/24", "--hasta", "10/3/24"}, 2, "Falta --csv FICHERO", "x.csv"},
+      {{"csv", "--desde", "13/3/24", "--hasta", "16/3/24", "--csv", "x.csv"}, 1,
+       "No existen datos con las condiciones indicadas", "x.csv"},
+      {{"csv", "--desde", "1/3/24", "--hasta", "10/3/24", "--csv", "no/hay/x.csv"}, 3,
+       "No se ha podido escribir no/hay/x.csv", "no/hay/x.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const Salida s = Ejecuta(d.path(), c.args);
+    EXPECT_EQ(s.status, c.status) << s.err.toStdString();
+    EXPECT_TRUE(s.err.startsWith(QString::fromUtf8(c.message) + "\n")) << s.err.toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(d.File(c.file))));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "report_log.h"
 
+#include <QDate>
+
+#include "diary_fixture.h"
+#include "engine/field_codec.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QRegularExpression>
@@ -73,5 +78,21 @@ Registro::Registro() {
 }
 
 Registro::~Registro() { SETINFDESTINO({}); }
+
+void GanaderiasConDireccion() {
+  auto c = [](const char* name, int width) { return xb::FieldDef{name, 'C', static_cast<uint16_t>(width), 0}; };
+  std::vector<xb::FieldDef> fields = {c("SIGLA", 2),      c("GANADERO", 40), {"ALTA", 'D', 8, 0}, c("CONTROLADO", 2),
+                                      c("DIRECCION", 40), c("POBLACION", 30), c("TELEFONO", 15)};
+  xb::LayoutFields(&fields);
+  dtest::Escribe("GANADERIA", fields,
+                 {
+                     {"AB", "Hermanos Alonso Benito S.C.", QDate(1995, 3, 14), "01", "Camino de la Vega, 3",
+                      "Villalpando", "980 55 12 34"},
+                     {"BG", "Ganados Blanco García S.L.", QDate(1998, 9, 1), "02", "Ctra. de Toro km 4; nave 2",
+                      "Fuentesaúco", "980 60 11 22"},
+                     {"CR", "Cristina Rodríguez Fernández", QDate(2003, 1, 20), "09", "Plaza Mayor 1",
+                      "Benavente", ""},
+                 });
+}
 
 }  // namespace rtest

@@ -36,6 +36,10 @@ struct Pagina {
 
 std::vector<Pagina> Paginas(const QStringList& log);
 
+// The small diary's farms again, with the address, town and telephone of the
+// association's file (commas and a semicolon in them, accents in the town).
+void GanaderiasConDireccion();
+
 // Sends the reports' documents to a recording canvas (A4, landscape when the printer
 // is so at that moment) without windows, keeping the log and the orientation the
 // engine was made in; gives the default back on the way out.

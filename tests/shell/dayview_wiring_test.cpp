@@ -24,6 +24,7 @@
 #include "qt/browse.h"
 #include "reports/frm_inf_general.h"
 #include "reports/frm_inf_pte.h"
+#include "reports/frm_inf_semana.h"
 #include "shell/demo/demo_maker.h"
 #include "shell/frm_main.h"
 #include "shell_test_util.h"
@@ -367,11 +368,19 @@ TEST(DayViewWiring, TheReportsFromTheirMenu) {
     owners << f->parentWidget();
     f->reject();
   });
+  TFrmInfSemana::SetShowHook([&](TFrmInfSemana* f) {
+    shown << f->windowTitle();
+    owners << f->parentWidget();
+    f->reject();
+  });
   MenuItem(w, "&Informes/&Eventos pendientes")->trigger();
   MenuItem(w, "&Informes/&Informe general")->trigger();
+  MenuItem(w, "&Informes/Hoja &semanal del técnico")->trigger();
   TFrmInfPte::SetShowHook({});
   TFrmInfGeneral::SetShowHook({});
-  EXPECT_EQ(shown, (QStringList{"Informe anotaciones pendientes", "Informe general"}));
+  TFrmInfSemana::SetShowHook({});
+  EXPECT_EQ(shown, (QStringList{"Informe anotaciones pendientes", "Informe general",
+                                QString::fromUtf8("Hoja semanal del técnico")}));
   for (QWidget* owner : owners) EXPECT_EQ(owner, &w);
 }
 

@@ -1,0 +1,21 @@
+// The dialog that asks where a file the program writes goes: the user's documents
+// folder first, the name proposed, the extension added when the name has none. Tests
+// answer it through its show hook.
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+
+class TFrmGuardaComo : public QFileDialog {
+  Q_OBJECT
+
+ public:
+  // cFiltro as Qt writes it ("Documentos PDF (*.pdf)"); cSufijo without the dot.
+  TFrmGuardaComo(const QString& cTitulo, const QString& cFiltro, const QString& cSufijo,
+                 const QString& cPropuesto, QWidget* oParent = nullptr);
+  int exec() override;
+
+  // The path chosen; "" when the user cancelled.
+  static QString Pide(QWidget* oParent, const QString& cTitulo, const QString& cFiltro,
+                      const QString& cSufijo, const QString& cPropuesto);
+};
