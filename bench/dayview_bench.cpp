@@ -2,7 +2,9 @@
 // the page (its seven tables, the grid, the seek of today) until its first screen is
 // painted, and paging through 1,000 screens with a repaint of the whole page each
 // time. Every painted row runs the display hooks, which seek the farm, retired-farm,
-// event, job, technician and holiday tables. Peak memory (getrusage) and the resident
+// event, job, technician and holiday tables. Both run with the conflict marks off (/0)
+// and on (/1): the marks seek the diary's technician tag and the farm tables for each
+// pending row on the screen, and must stay within 10 % of the figures without them. Peak memory (getrusage) and the resident
 // size after 100 and 1,000 screens are counters (kB); a longer run checks that what
 // the process keeps stops growing once the index page caches are full.
 #include <malloc.h>
@@ -128,9 +130,10 @@ struct View {
   QStackedWidget pages;
   TFrmJornel* page = nullptr;
 
-  View() {
+  explicit View(bool marks = true) {
     page = new TFrmJornel;
     page->New(&pages);
+    page->lConflictos = marks;
     pages.resize(1000, 700);
     pages.show();
   }
@@ -165,7 +168,7 @@ void BM_MakeDiary(benchmark::State& state) {
 // Creating the page (seven tables opened, grid built, today sought) and painting it.
 void BM_OpenDayViewOnToday(benchmark::State& state) {
   for (auto _ : state) {
-    View v;
+    View v(state.range(0) != 0);
     v.Paint();
     if (!v.OnToday()) {
       const std::string why = v.page->oDbfJornel->active()
@@ -178,7 +181,8 @@ void BM_OpenDayViewOnToday(benchmark::State& state) {
 }
 
 void BM_PageDownThousandScreens(benchmark::State& state) {
-  View v;
+  View v(state.range(0) != 0);
+  int marked = 0;
   Resident at_100, at_1000;
   long heap_100 = 0, heap_1000 = 0;
   int rows = 0;
@@ -194,7 +198,11 @@ void BM_PageDownThousandScreens(benchmark::State& state) {
     at_1000 = ResidentNow();
     heap_1000 = HeapNow();
     rows = v.page->oBrowse->RowCapacity();
+    for (const TBrowseRow& r : v.page->oBrowse->PaintedRows()) {
+      if (r.cells[TFrmJornel::kColHora].mark.isValid()) ++marked;
+    }
   }
+  state.counters["marked_on_last_screen"] = marked;
   state.counters["rows_per_screen"] = rows;
   state.counters["rss_kB_at_100"] = static_cast<double>(at_100.all_kb);
   state.counters["rss_kB_at_1000"] = static_cast<double>(at_1000.all_kb);
@@ -233,8 +241,8 @@ void BM_PagingMemoryIsBounded(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_MakeDiary)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenDayViewOnToday)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageDownThousandScreens)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDayViewOnToday)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDownThousandScreens)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PagingMemoryIsBounded)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

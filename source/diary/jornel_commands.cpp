@@ -155,6 +155,9 @@ void TFrmJornel::MnuNotas() {
 void TFrmJornel::JornelEdit(bool lEditar, bool lCopiar) { JORNELEDIT(this, lEditar, lCopiar); }
 
 void TFrmJornel::Reindexar() {
+  // Rebuilding needs the diary for exclusive use, which this page's second handle
+  // would deny it.
+  oDbfCruce->Close();
   REINDEXAR(window(), {{"JORNEL", oDbfJornel.get()},
                        {"EVENTO", oDbfEvento.get()},
                        {"FIESTA", oDbfFiesta.get()},
@@ -162,6 +165,7 @@ void TFrmJornel::Reindexar() {
                        {"GANBAJA", oDbfGanBaja.get()},
                        {"TRABAJO", oDbfTrabajo.get()},
                        {"VET", oDbfControlador.get()}});
+  AbreCruce();
   Sincroniza();
 }
 
