@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -216,6 +217,54 @@ void BM_PageDownThousandScreens(benchmark::State& state) {
   if (v.page->oDbfJornel->Eof()) state.SkipWithError("paged past the end of the diary");
 }
 
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The marks' cost measured in pairs, so that the load of the machine falls on both
+// sides alike: a page opened and painted without marks and one with them, ten times
+// over; then two pages side by side paging through the same 1,000 screens, one screen
+// each in turn. Counters: processor milliseconds per first paint and per screen for
+// each side, and the ratio with marks / without.
+void BM_ConflictMarksPaired(benchmark::State& state) {
+  double open_off = 0, open_on = 0, page_off = 0, page_on = 0;
+  int marked = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 10; ++i) {
+      // Either side first in turn: the first page of a pair finds colder caches.
+      for (bool marks : {i % 2 == 1, i % 2 == 0}) {
+        const double t0 = ThreadCpuMs();
+        {
+          View v(marks);
+          v.Paint();
+        }
+        (marks ? open_on : open_off) += ThreadCpuMs() - t0;
+      }
+    }
+    View off(false), on(true);
+    for (int screen = 1; screen <= 1000; ++screen) {
+      for (View* v : {&off, &on}) {
+        const double t0 = ThreadCpuMs();
+        v->PageDown();
+        v->Paint();
+        (v == &on ? page_on : page_off) += ThreadCpuMs() - t0;
+      }
+      for (const TBrowseRow& r : on.page->oBrowse->PaintedRows()) {
+        if (r.cells[TFrmJornel::kColHora].mark.isValid()) ++marked;
+      }
+    }
+  }
+  state.counters["open_ms_without"] = open_off / 10;
+  state.counters["open_ms_with"] = open_on / 10;
+  state.counters["open_ratio"] = open_on / open_off;
+  state.counters["screen_ms_without"] = page_off / 1000;
+  state.counters["screen_ms_with"] = page_on / 1000;
+  state.counters["screen_ratio"] = page_on / page_off;
+  state.counters["marked_rows"] = marked;
+}
+
 // What the process keeps while paging is bounded: each index file keeps a cache of
 // decoded pages (4,096 at most), which fills during the first 7,000 screens or so
 // (some 700 kB per 1,000 screens) and then stays as it is. Past that point another
@@ -243,6 +292,7 @@ void BM_PagingMemoryIsBounded(benchmark::State& state) {
 BENCHMARK(BM_MakeDiary)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenDayViewOnToday)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageDownThousandScreens)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConflictMarksPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PagingMemoryIsBounded)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -181,7 +181,7 @@ void TFrmJornel::AbreDatos() {
 void TFrmJornel::AbreCruce() {
   // Whatever kept the diary closed has been told already: the look-ups just go without.
   if (oDbfCruce->active() || !oDbfJornel->active()) return;
-  if (oDbfCruce->Open() && !oDbfCruce->SetOrder("Controlador")) oDbfCruce->Close();
+  if (oDbfCruce->Open() && !oDbfCruce->SetOrder("Fecha")) oDbfCruce->Close();
 }
 
 bool TFrmJornel::AbreTabla(xb::Dataset* oDbf) {

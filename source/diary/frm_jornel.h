@@ -116,8 +116,8 @@ class TFrmJornel : public TFormFolder {
   std::unique_ptr<xb::Dataset> oDbfGanBaja;
   std::unique_ptr<xb::Dataset> oDbfEvento;
   std::unique_ptr<xb::Dataset> oDbfFiesta;
-  // The diary again, for looking things up without moving the grid's cursor: the
-  // technician's other entries (tag "Controlador") and the period's summary.
+  // The diary again, in day order, for looking things up without moving the grid's
+  // cursor: the other entries of an entry's day and time, the period's summary.
   std::unique_ptr<xb::Dataset> oDbfCruce;
 
   TBrowseColumn* Columna(TColumna nColumna) const;

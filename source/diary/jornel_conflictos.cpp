@@ -4,8 +4,11 @@
 // one. The entry editor knows nothing of this and still lets anything be booked.
 //
 //   double booking  a pending entry whose technician has another pending entry at the
-//                   same day and time (tag "Controlador": Controla+Dtos(Fecha)+Hora);
-//                   entries without a technician or a time book nobody's hour
+//                   same day and time; entries without a technician or a time book
+//                   nobody's hour. The entries of one day and time stand together in
+//                   the day order (tag "Fecha": Dtos(Fecha)+Hora+Evento), on the index
+//                   pages the grid has just read: a seek there costs next to nothing,
+//                   where the technician's order would read pages from all over the file
 //   holiday         a pending entry on a day the holiday table marks non-working
 //   retired farm    a pending entry whose code, on its day, is a retired farm's and no
 //                   active farm's (GANADERIABAJA)
@@ -41,14 +44,14 @@ QString TFrmJornel::Conflictos(xb::Dataset& oDbf) {
 
   if (nJdn != 0 && !EnBlanco(cHora) && !EnBlanco(cTecnico) && oDbfCruce->active()) {
     const uint32_t nPropia = oDbf.RecNo();
-    const std::string cClave = cTecnico + DATETODTOS(JDNTODATE(nJdn)) + cHora;
+    const std::string cClave = DATETODTOS(JDNTODATE(nJdn)) + cHora;
     xb::Dataset& c = *oDbfCruce;
     for (bool lHay = c.Seek(cClave, true); lHay && !c.Eof(); c.Skip(1)) {
-      if (c.FieldGet("CONTROLA").str != cTecnico || c.FieldGet("FECHA").jdn != nJdn ||
-          c.FieldGet("HORA").str != cHora) {
-        break;
+      if (c.FieldGet("FECHA").jdn != nJdn || c.FieldGet("HORA").str != cHora) break;
+      if (c.RecNo() == nPropia || c.FieldGet("CONTROLA").str != cTecnico ||
+          !EnBlanco(c.FieldGet("ESTADO").str)) {
+        continue;
       }
-      if (c.RecNo() == nPropia || !EnBlanco(c.FieldGet("ESTADO").str)) continue;
       QString cOtra = EVENTOTXT(&c, oDbfGanaderia.get(), oDbfGanBaja.get(), oDbfEvento.get());
       const std::string cTrabajo = c.FieldGet("TRABAJO").str;
       if (!EnBlanco(cTrabajo)) {

@@ -56,7 +56,6 @@ TFrmJornel::TResumen TFrmJornel::Resumen() {
 
   xb::Dataset& c = *oDbfCruce;
   const xb::Dataset::State oAntes = c.SaveState();
-  c.SetOrder("Fecha");
   c.SetScope(cDesde, cHasta);
   const int nEstado = c.FieldPos("ESTADO");
   const int nEvento = c.FieldPos("EVENTO");

@@ -2,7 +2,6 @@
 // grid paints them: the sign in the time cell and the row's tooltip.
 #include <gtest/gtest.h>
 
-#include "dataset/data_source.h"
 #include "dataset/dataset.h"
 #include "diary/frm_jornel.h"
 #include "diary/jornel_colors.h"
@@ -23,18 +22,6 @@ struct Nueva {
   const char* estado;
 };
 
-uint32_t Alta(xb::Dataset& ds, const Nueva& n) {
-  ds.AddNew();
-  ds.FieldPut("FECHA", xb::Value::Date(DATETOJDN(n.dia)));
-  ds.FieldPut("HORA", xb::Value::Char(n.hora));
-  ds.FieldPut("EVENTO", xb::Value::Char(n.evento));
-  ds.FieldPut("TRABAJO", xb::Value::Char("02"));
-  ds.FieldPut("CONTROLA", xb::Value::Char(n.tecnico));
-  ds.FieldPut("ESTADO", xb::Value::Char(n.estado));
-  EXPECT_TRUE(ds.Update()) << n.nombre;
-  return ds.RecNo();
-}
-
 TBrowseCell Hora(TFrmJornel* page, uint32_t recno) {
   for (const TBrowseRow& r : page->oBrowse->Rows()) {
     if (r.recno == recno) return r.cells[TFrmJornel::kColHora];
@@ -51,11 +38,7 @@ TEST(JornelConflictos, MarksAndTooltipsByCase) {
       {"feria 12 R", kFeria12},                  {"codigo desconocido 17", kDomingo17},
   };
   {
-    xb::DataSource src;
-    xb::Dataset ds(&src);
-    ds.table = "jornel.dat";
-    ds.on_open = [](xb::Dataset& x) { return x.AddIndex("Jornel.ind"); };
-    ASSERT_TRUE(ds.Open());
+    OtroPuesto otro;
     const Nueva nuevas[] = {
         {"doble jueves 09:00 BG tec 01", QDate(2024, 3, 7), "0900", "BG", "01", " "},
         {"mismo tecnico 09:30", QDate(2024, 3, 7), "0930", "CR", "01", " "},
@@ -70,7 +53,9 @@ TEST(JornelConflictos, MarksAndTooltipsByCase) {
         {"sin hora tec 01", QDate(2024, 3, 7), "    ", "AB", "01", " "},
         {"sin hora tec 01 bis", QDate(2024, 3, 7), "    ", "BG", "01", " "},
     };
-    for (const Nueva& n : nuevas) rec[n.nombre] = Alta(ds, n);
+    for (const Nueva& n : nuevas) {
+      rec[n.nombre] = otro.Alta(n.dia, n.hora, n.evento, n.tecnico, n.estado, 0, "02");
+    }
   }
   auto p = d.Abre(900, 700);
   Ve(p.page, kSabado2);
@@ -124,12 +109,8 @@ TEST(JornelConflictos, RetiredFarmBookedAfterItLeft) {
   Diario d(QDate(2024, 3, 6));
   uint32_t recno = 0;
   {
-    xb::DataSource src;
-    xb::Dataset ds(&src);
-    ds.table = "jornel.dat";
-    ds.on_open = [](xb::Dataset& x) { return x.AddIndex("Jornel.ind"); };
-    ASSERT_TRUE(ds.Open());
-    recno = Alta(ds, {"baja", QDate(2024, 3, 6), "1000", "PA", "01", " "});
+    OtroPuesto otro;
+    recno = otro.Alta(QDate(2024, 3, 6), "1000", "PA", "01", " ", 0, "02");
   }
   auto p = d.Abre();
   Ve(p.page, recno);

@@ -13,8 +13,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "dataset/data_source.h"
-#include "dataset/dataset.h"
 #include "diary/frm_jornel.h"
 #include "diary/jornel_text.h"
 #include "diary_fixture.h"
@@ -25,40 +23,6 @@
 namespace {
 
 using namespace dtest;
-
-// The diary as another seat holds it.
-struct OtroPuesto {
-  xb::DataSource src;
-  xb::Dataset ds{&src};
-  OtroPuesto() {
-    ds.table = "jornel.dat";
-    ds.on_open = [](xb::Dataset& d) { return d.AddIndex("Jornel.ind"); };
-    EXPECT_TRUE(ds.Open());
-  }
-  uint32_t Alta(const QDate& dia, const char* hora, const char* evento, const char* tecnico,
-                const char* estado = " ", int numero = 0) {
-    ds.AddNew();
-    ds.FieldPut("FECHA", xb::Value::Date(DATETOJDN(dia)));
-    ds.FieldPut("HORA", xb::Value::Char(hora));
-    ds.FieldPut("EVENTO", xb::Value::Char(evento));
-    ds.FieldPut("TRABAJO", xb::Value::Char("01"));
-    ds.FieldPut("CONTROLA", xb::Value::Char(tecnico));
-    ds.FieldPut("ESTADO", xb::Value::Char(estado));
-    ds.FieldPut("NUMERO", xb::Value::Num(numero));
-    EXPECT_TRUE(ds.Update());
-    return ds.RecNo();
-  }
-  void Cambia(uint32_t recno, const char* campo, const char* valor) {
-    ds.GoTo(recno);
-    ds.Edit();
-    ds.FieldPut(campo, xb::Value::Char(valor));
-    EXPECT_TRUE(ds.Update());
-  }
-  void Borra(uint32_t recno) {
-    ds.GoTo(recno);
-    EXPECT_TRUE(ds.Delete());
-  }
-};
 
 // Counts the grid's paints.
 class Pintadas : public QObject {

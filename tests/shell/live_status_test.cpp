@@ -22,11 +22,23 @@ namespace {
 
 const QDate kHoy(2026, 10, 7);  // a Wednesday
 
-TEST(LiveStatus, TheSummaryShowsWhenNoHintDoes) {
+// The demo data of that day in a folder of its own, with today set; `ini` for jornel.ini.
+struct Demo {
+  explicit Demo(const QStringList& ini = {}) {
+    dir.WriteIni(ini);
+    SetFechaHoyParaPruebas(kHoy);
+    QString error;
+    made = MAKEDEMO(".", kHoy, &error);
+    EXPECT_TRUE(made) << error.toStdString();
+  }
+  ~Demo() { SetFechaHoyParaPruebas(QDate()); }
   stest::InTempDir dir;
-  SetFechaHoyParaPruebas(kHoy);
-  QString error;
-  ASSERT_TRUE(MAKEDEMO(".", kHoy, &error)) << error.toStdString();
+  bool made = false;
+};
+
+TEST(LiveStatus, TheSummaryShowsWhenNoHintDoes) {
+  Demo demo;
+  ASSERT_TRUE(demo.made);
   {
     TFrmMain w;
     auto* page = qobject_cast<TFrmJornel*>(w.oFrmJornel);
@@ -45,7 +57,6 @@ TEST(LiveStatus, TheSummaryShowsWhenNoHintDoes) {
     w.oStatusBar->showMessage(QString());
     EXPECT_TRUE(w.oResumen->isVisible());
   }
-  SetFechaHoyParaPruebas(QDate());
 }
 
 // Entries of today made to clash: a second visit for the technician of today's first
@@ -74,11 +85,8 @@ void AddConflicts(TFrmJornel* page) {
 
 TEST(Screenshots, ConflictMarks) {
   JTEST_REQUIRE_SCREENS();
-  stest::InTempDir dir;
-  dir.WriteIni({"Inseminacion=1"});
-  SetFechaHoyParaPruebas(kHoy);
-  QString error;
-  ASSERT_TRUE(MAKEDEMO(".", kHoy, &error)) << error.toStdString();
+  Demo demo({"Inseminacion=1"});
+  ASSERT_TRUE(demo.made);
   {
     TFrmMain w;
     auto* page = qobject_cast<TFrmJornel*>(w.oFrmJornel);
@@ -108,7 +116,6 @@ TEST(Screenshots, ConflictMarks) {
     QTest::qWait(300);
     jtest::Shoot(&w, "dayview_conflict_marks.png");
   }
-  SetFechaHoyParaPruebas(QDate());
 }
 
 }  // namespace
