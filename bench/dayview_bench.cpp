@@ -2,12 +2,15 @@
 // the page (its seven tables, the grid, the seek of today) until its first screen is
 // painted, and paging through 1,000 screens with a repaint of the whole page each
 // time. Every painted row runs the display hooks, which seek the farm, retired-farm,
-// event, job, technician and holiday tables. Peak memory (getrusage) and the resident
+// event, job, technician and holiday tables. Both run with the conflict marks off (/0)
+// and on (/1): the marks seek the diary's technician tag and the farm tables for each
+// pending row on the screen, and must stay within 10 % of the figures without them. Peak memory (getrusage) and the resident
 // size after 100 and 1,000 screens are counters (kB); a longer run checks that what
 // the process keeps stops growing once the index page caches are full.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -128,9 +131,10 @@ struct View {
   QStackedWidget pages;
   TFrmJornel* page = nullptr;
 
-  View() {
+  explicit View(bool marks = true) {
     page = new TFrmJornel;
     page->New(&pages);
+    page->lConflictos = marks;
     pages.resize(1000, 700);
     pages.show();
   }
@@ -165,7 +169,7 @@ void BM_MakeDiary(benchmark::State& state) {
 // Creating the page (seven tables opened, grid built, today sought) and painting it.
 void BM_OpenDayViewOnToday(benchmark::State& state) {
   for (auto _ : state) {
-    View v;
+    View v(state.range(0) != 0);
     v.Paint();
     if (!v.OnToday()) {
       const std::string why = v.page->oDbfJornel->active()
@@ -178,7 +182,8 @@ void BM_OpenDayViewOnToday(benchmark::State& state) {
 }
 
 void BM_PageDownThousandScreens(benchmark::State& state) {
-  View v;
+  View v(state.range(0) != 0);
+  int marked = 0;
   Resident at_100, at_1000;
   long heap_100 = 0, heap_1000 = 0;
   int rows = 0;
@@ -194,7 +199,11 @@ void BM_PageDownThousandScreens(benchmark::State& state) {
     at_1000 = ResidentNow();
     heap_1000 = HeapNow();
     rows = v.page->oBrowse->RowCapacity();
+    for (const TBrowseRow& r : v.page->oBrowse->PaintedRows()) {
+      if (r.cells[TFrmJornel::kColHora].mark.isValid()) ++marked;
+    }
   }
+  state.counters["marked_on_last_screen"] = marked;
   state.counters["rows_per_screen"] = rows;
   state.counters["rss_kB_at_100"] = static_cast<double>(at_100.all_kb);
   state.counters["rss_kB_at_1000"] = static_cast<double>(at_1000.all_kb);
@@ -206,6 +215,54 @@ void BM_PageDownThousandScreens(benchmark::State& state) {
       benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   PeakMemory(state);
   if (v.page->oDbfJornel->Eof()) state.SkipWithError("paged past the end of the diary");
+}
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The marks' cost measured in pairs, so that the load of the machine falls on both
+// sides alike: a page opened and painted without marks and one with them, ten times
+// over; then two pages side by side paging through the same 1,000 screens, one screen
+// each in turn. Counters: processor milliseconds per first paint and per screen for
+// each side, and the ratio with marks / without.
+void BM_ConflictMarksPaired(benchmark::State& state) {
+  double open_off = 0, open_on = 0, page_off = 0, page_on = 0;
+  int marked = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 10; ++i) {
+      // Either side first in turn: the first page of a pair finds colder caches.
+      for (bool marks : {i % 2 == 1, i % 2 == 0}) {
+        const double t0 = ThreadCpuMs();
+        {
+          View v(marks);
+          v.Paint();
+        }
+        (marks ? open_on : open_off) += ThreadCpuMs() - t0;
+      }
+    }
+    View off(false), on(true);
+    for (int screen = 1; screen <= 1000; ++screen) {
+      for (View* v : {&off, &on}) {
+        const double t0 = ThreadCpuMs();
+        v->PageDown();
+        v->Paint();
+        (v == &on ? page_on : page_off) += ThreadCpuMs() - t0;
+      }
+      for (const TBrowseRow& r : on.page->oBrowse->PaintedRows()) {
+        if (r.cells[TFrmJornel::kColHora].mark.isValid()) ++marked;
+      }
+    }
+  }
+  state.counters["open_ms_without"] = open_off / 10;
+  state.counters["open_ms_with"] = open_on / 10;
+  state.counters["open_ratio"] = open_on / open_off;
+  state.counters["screen_ms_without"] = page_off / 1000;
+  state.counters["screen_ms_with"] = page_on / 1000;
+  state.counters["screen_ratio"] = page_on / page_off;
+  state.counters["marked_rows"] = marked;
 }
 
 // What the process keeps while paging is bounded: each index file keeps a cache of
@@ -233,8 +290,9 @@ void BM_PagingMemoryIsBounded(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_MakeDiary)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenDayViewOnToday)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageDownThousandScreens)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDayViewOnToday)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDownThousandScreens)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConflictMarksPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PagingMemoryIsBounded)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

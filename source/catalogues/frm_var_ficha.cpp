@@ -14,6 +14,7 @@
 #include "lib/images.h"
 #include "lib/qk_messages.h"
 #include "qt/layout_font.h"
+#include "qt/live_watch.h"
 #include "qt/text_codec.h"
 
 namespace {
@@ -51,6 +52,8 @@ TFrmVarFicha::TFrmVarFicha(QWidget* oParent, const QString& cTitulo, const TText
   oClient->setProperty("wantsEnter", true);
   setCentralWidget(oClient);
   setFocusProxy(oClient);
+  oLive = new TLiveWatch(
+      this, [this] { return CambiadoFuera(); }, [this] { MuestraCambios(); });
 }
 
 TFrmVarFicha::~TFrmVarFicha() { oCdxDataSource1.CloseAll(); }
@@ -130,7 +133,28 @@ bool TFrmVarFicha::AbreTabla(xb::Dataset* oDbf, const std::string& cIndice) {
 }
 
 void TFrmVarFicha::Muestra() {
+  const bool lActivo = oDbfNav != nullptr && oDbfNav->active();
+  nSelloVisto_ = lActivo ? oDbfNav->ChangeStamp() : 0;
+  cVisto_ = lActivo && !oDbfNav->Eof() ? oDbfNav->RecordBytes() : std::string();
   for (const TDato& d : aDatos_) d.oLabel->setText(d.bTexto());
+}
+
+bool TFrmVarFicha::CambiadoFuera() {
+  if (oDbfNav == nullptr || !oDbfNav->active()) return false;
+  if (oDbfNav->ChangeStamp() != nSelloVisto_) return true;
+  if (oDbfNav->Eof()) return false;
+  std::string cAhora;
+  return !oDbfNav->dbf()->ReadRecord(oDbfNav->RecNo(), &cAhora).ok() || cAhora != cVisto_;
+}
+
+void TFrmVarFicha::MuestraCambios() {
+  if (oDbfNav == nullptr || !oDbfNav->active()) return;
+  oDbfNav->Refresh();
+  if (!oDbfNav->Eof() && oDbfNav->Deleted()) {
+    oDbfNav->Skip(1);
+    if (oDbfNav->Eof()) oDbfNav->Skip(-1);
+  }
+  Muestra();
 }
 
 QStringList TFrmVarFicha::Textos() const {

@@ -11,6 +11,10 @@
 // Keys: F9 other code, Home first, Page Up previous, Page Down next, End last, Esc
 // close; the subclass may take further keys first (FormKeyDown).
 //
+// What another seat writes to the record shown appears by itself within a second or
+// two (a TLiveWatch compares the table's index counters and the record's bytes with
+// what the labels were filled from); a record deleted meanwhile gives way to the next.
+//
 // The view opens on the first record in code order, whatever its code. Navigation, on
 // the navigated dataset oDbfNav in code order:
 //   first     soft seek of "!": blank codes sort before it and are passed over; none
@@ -36,6 +40,7 @@
 class QGroupBox;
 class QLabel;
 class QToolBar;
+class TLiveWatch;
 
 class TFrmVarFicha : public QMainWindow {
   Q_OBJECT
@@ -56,6 +61,11 @@ class TFrmVarFicha : public QMainWindow {
 
   // Every data label from the current record.
   void Muestra();
+  // Whether the record shown, or the table's order, changed since Muestra.
+  bool CambiadoFuera();
+  // Shows the record again as it is stored now (the next one when it was deleted).
+  void MuestraCambios();
+  TLiveWatch* oLive = nullptr;
   // The texts the data labels show now, in the order they were made.
   QStringList Textos() const;
 
@@ -119,6 +129,8 @@ class TFrmVarFicha : public QMainWindow {
   std::vector<TDato> aDatos_;
   TTextos oTextos_;
   bool lCentrado_ = false;
+  uint64_t nSelloVisto_ = 0;
+  std::string cVisto_;
 };
 
 // A field of the dataset's current record as the views show it, whatever its type and

@@ -11,6 +11,7 @@
 #include "lib/qk_messages.h"
 #include "qt/browse.h"
 #include "qt/layout_font.h"
+#include "qt/live_watch.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ TFrmVarLista::~TFrmVarLista() {
 
 void TFrmVarLista::FormInitialize() {
   if (oDbf->active()) oBrowse->SetDataset(oDbf.get());
+  // Another seat's additions and changes show by themselves.
+  oBrowse->SetLive(TLiveWatch::kDefaultInterval);
   ASPECTOFORM(this);
   if (oSupervisor != nullptr) oSupervisor->raise();
   oBrowse->setFocus();

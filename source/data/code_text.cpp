@@ -78,6 +78,44 @@ QString EVENTOTXT(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetire
          Text(oFicha, oFicha == oEvents ? "NOMBRE" : "GANADERO");
 }
 
+bool GANADERIABAJA(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
+                   xb::Dataset* oEvents, QString* cTexto, int32_t* nBaja) {
+  if (!Usable(oEntry) || !Usable(oRetired)) return false;
+  const std::string cCode = oEntry->FieldGet("EVENTO").str;
+  const std::string cKey = TrimRight(cCode);
+  if (cKey.empty()) return false;
+  const int32_t nDay = oEntry->FieldGet("FECHA").jdn;
+  if (Usable(oFarms) && SeekCode(oFarms, "SIGLA", cCode) &&
+      OnOrBefore(oFarms->FieldGet("ALTA").jdn, nDay)) {
+    return false;
+  }
+  if (!SeekCode(oRetired, "SIGLA", cCode)) return false;
+  uint32_t nHeld = 0, nLast = 0;
+  int32_t nLastBaja = -1;
+  for (; !oRetired->Eof() && TrimRight(oRetired->FieldGet("SIGLA").str) == cKey; oRetired->Skip(1)) {
+    const int32_t nLeft = oRetired->FieldGet("BAJA").jdn;
+    if (OnOrBefore(oRetired->FieldGet("ALTA").jdn, nDay) && nLeft >= nDay) {
+      nHeld = oRetired->RecNo();
+      break;
+    }
+    if (nLeft > nLastBaja) {
+      nLastBaja = nLeft;
+      nLast = oRetired->RecNo();
+    }
+  }
+  if (nHeld == 0) {
+    // Not held that day by any retired farm either: an event's code is the event's.
+    if (Usable(oEvents) && SeekCode(oEvents, "CODIGO", cCode)) return false;
+    nHeld = nLast;
+  }
+  oRetired->GoTo(nHeld);
+  if (cTexto != nullptr) {
+    *cTexto = xb::qt::FromAnsi(cKey) + QStringLiteral("  ") + Text(oRetired, "GANADERO");
+  }
+  if (nBaja != nullptr) *nBaja = oRetired->FieldGet("BAJA").jdn;
+  return true;
+}
+
 QString TRABAJOTXT(const QString& cCodigo, xb::Dataset* oJobs) { return NameFor(cCodigo, oJobs); }
 
 QString TECNICOTXT(const QString& cCodigo, xb::Dataset* oTechnicians) {

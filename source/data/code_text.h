@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace xb {
 class Dataset;
@@ -22,6 +23,14 @@ QString EVENTOTXT(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetire
 // record that named the code, or null (a blank code, or one that nothing names).
 xb::Dataset* EVENTOFICHA(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
                          xb::Dataset* oEvents);
+
+// Whether the entry's EVENTO, on the entry's FECHA, is a retired farm's code and no
+// active farm's: the retired farm that held it that day (as EVENTOTXT finds it) or,
+// when none did and no event has the code, the last of its retired farms to leave
+// (a visit booked after the farm left). *cTexto gets its code, two blanks and name,
+// *nBaja the day it left (0 when blank).
+bool GANADERIABAJA(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
+                   xb::Dataset* oEvents, QString* cTexto, int32_t* nBaja);
 
 // The job's NOMBRE for that code; "" for a blank code or a code not found.
 QString TRABAJOTXT(const QString& cCodigo, xb::Dataset* oJobs);

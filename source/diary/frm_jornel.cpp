@@ -16,6 +16,7 @@
 #include "lib/qk_messages.h"
 #include "qt/browse.h"
 #include "qt/layout_font.h"
+#include "qt/live_watch.h"
 #include "qt/text_codec.h"
 
 namespace {
@@ -63,6 +64,10 @@ TFrmJornel::TFrmJornel() {
     oDbf->on_open = [cIndice](xb::Dataset& d) { return d.AddIndex(cIndice); };
     this->*(t.oMiembro) = std::move(oDbf);
   }
+  oDbfCruce = std::make_unique<xb::Dataset>(&oCdxDataSource1);
+  oDbfCruce->table = "jornel.dat";
+  oDbfCruce->process = "GENERAL";
+  oDbfCruce->on_open = [](xb::Dataset& d) { return d.AddIndex("Jornel.ind"); };
 }
 
 TFrmJornel::~TFrmJornel() {
@@ -168,6 +173,16 @@ void TFrmJornel::AbreDatos() {
   };
 
   for (const TTabla& t : kTablas) AbreTabla((this->*(t.oMiembro)).get());
+
+  xb::Dataset* oCruce = oDbfCruce.get();
+  InsertComponent(oCruce, [oCruce] { oCruce->Close(); });
+  AbreCruce();
+}
+
+void TFrmJornel::AbreCruce() {
+  // Whatever kept the diary closed has been told already: the look-ups just go without.
+  if (oDbfCruce->active() || !oDbfJornel->active()) return;
+  if (oDbfCruce->Open() && !oDbfCruce->SetOrder("Fecha")) oDbfCruce->Close();
 }
 
 bool TFrmJornel::AbreTabla(xb::Dataset* oDbf) {
@@ -213,7 +228,23 @@ void TFrmJornel::CreaBrowse() {
   connect(oBrowse, &TBrowse::ContextMenu, this,
           [this](const QPoint& g, const QPoint& v, int r) { BrowseContextMenu(g, v, r); });
   connect(oBrowse, &TBrowse::RightButtonDown, this, [this] { MuestraFiesta(); });
-  connect(oBrowse, &TBrowse::CurrentChanged, this, [this] { MuestraFiesta(); });
+  connect(oBrowse, &TBrowse::CurrentChanged, this, [this] {
+    MuestraFiesta();
+    ActualizaResumen();
+  });
+
+  // Other seats' writes: the diary, and the tables whose names and holidays the rows
+  // show; a change of state within the period counted for the status bar as well.
+  for (xb::Dataset* oDbf : {oDbfTrabajo.get(), oDbfControlador.get(), oDbfGanaderia.get(),
+                            oDbfGanBaja.get(), oDbfEvento.get(), oDbfFiesta.get()}) {
+    oBrowse->WatchAlso(oDbf);
+  }
+  oBrowse->SetAlsoChanged([this] { return ResumenCaducado(); });
+  oBrowse->SetLive(TLiveWatch::kDefaultInterval);
+  connect(oBrowse, &TBrowse::OutsideRefreshed, this, [this] {
+    MuestraFiesta();
+    ActualizaResumen(true);
+  });
 }
 
 void TFrmJornel::FormInitialize() {
@@ -258,6 +289,7 @@ bool TFrmJornel::HayEntrada() const { return oDbfJornel->active() && !oDbfJornel
 void TFrmJornel::Sincroniza() {
   oBrowse->RefreshAll();
   MuestraFiesta();
+  ActualizaResumen(true);
 }
 
 void TFrmJornel::MuestraFiesta() {

@@ -16,6 +16,16 @@
 // clicked; oFiesta shows the name of the holiday of the entry under the cursor and
 // ends 20 pixels from the right edge.
 //
+// What other seats write shows by itself within a second or two (the grid watches the
+// diary and the catalogues it names, see TBrowse::SetLive). The time cell of an entry
+// that needs a second look carries a small orange sign, and the row's tooltip says
+// why: a pending entry whose technician has another pending entry at the same day and
+// time, a pending entry on a non-working holiday, a pending entry for a farm code
+// that, on its day, only a retired farm held. They are found by seeks for the rows
+// on the screen only. The summary of the period in view (pending, done and cancelled
+// entries, and in insemination mode the total Número) is offered to the main
+// window's status bar (ResumenCambiado).
+//
 // A table that cannot be opened (the farms and technicians exist only after the first
 // import) leaves its dataset closed: the page still comes up, and the texts that would
 // name a code from it show the bare code.
@@ -23,8 +33,10 @@
 
 #include <QDate>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
@@ -85,6 +97,8 @@ class TFrmJornel : public TFormFolder {
 
   // Insemination mode as the page was built: its columns follow it.
   bool lInsemina = false;
+  // Conflict marks in the time cells (off only to measure what they cost).
+  bool lConflictos = true;
 
   // --- Components ---
   QWidget* oPanel1 = nullptr;
@@ -102,6 +116,9 @@ class TFrmJornel : public TFormFolder {
   std::unique_ptr<xb::Dataset> oDbfGanBaja;
   std::unique_ptr<xb::Dataset> oDbfEvento;
   std::unique_ptr<xb::Dataset> oDbfFiesta;
+  // The diary again, in day order, for looking things up without moving the grid's
+  // cursor: the other entries of an entry's day and time, the period's summary.
+  std::unique_ptr<xb::Dataset> oDbfCruce;
 
   TBrowseColumn* Columna(TColumna nColumna) const;
 
@@ -148,6 +165,28 @@ class TFrmJornel : public TFormFolder {
   // "Lunes, 5 de Marzo de 2007".
   static QString FechaLarga(const QDate& dFecha);
 
+  // Why the entry the dataset stands on needs a second look, one reason a line; ""
+  // when it does not. Only pending entries are looked at.
+  QString Conflictos(xb::Dataset& oDbf);
+
+  // The period in view: the partial view's bounds or, without them, the day of the
+  // entry under the cursor; counted as the list shows it (the done-work filter
+  // applies). Numero adds up the entries with a farm or event that are pending or done.
+  struct TResumen {
+    QDate dDesde, dHasta;  // invalid: no period (empty list, past the end)
+    int nPendientes = 0, nRealizadas = 0, nCanceladas = 0;
+    double nNumero = 0;
+  };
+  TResumen Resumen();
+  static QString ResumenTexto(const TResumen& oResumen, bool lInsemina);
+  // The status bar's text as last offered.
+  const QString& cResumen() const { return cResumen_; }
+  // Counts again when the period, the filter or the diary changed since the last
+  // count (always with lForzar), and tells the main window when the text changed.
+  void ActualizaResumen(bool lForzar = false);
+  // Whether a record of the period last counted is not as it was then.
+  bool ResumenCaducado();
+
   // True when the holiday table marks the day as non-working (FESTIVO "S").
   bool EsFestivo(int32_t nJdn);
   // The holiday's name for the day, trimmed; "" when the day is not in the table.
@@ -157,9 +196,14 @@ class TFrmJornel : public TFormFolder {
   bool eventFilter(QObject* oWatched, QEvent* oEvent) override;
   void resizeEvent(QResizeEvent* oEvent) override;
 
+ signals:
+  void ResumenCambiado(const QString& cTexto);
+
  private:
   void AbreDatos();
   bool AbreTabla(xb::Dataset* oDbf);
+  // The second handle of the diary; closed while the diary needs exclusive use.
+  void AbreCruce();
   void CreaCabecera();
   void CreaBrowse();
   void CreaColumnas();
@@ -168,6 +212,7 @@ class TFrmJornel : public TFormFolder {
 
   // Column hooks (jornel_columns.cpp).
   void BrowseColumn1DrawCell(xb::Dataset& oDbf, TBrowseCell& oCell);
+  void BrowseColumn2DrawCell(xb::Dataset& oDbf, TBrowseCell& oCell);
   void BrowseDrawCellDef(xb::Dataset& oDbf, TBrowseCell& oCell);
   void BrowseColumn12DrawCell(xb::Dataset& oDbf, TBrowseCell& oCell);
 
@@ -185,4 +230,16 @@ class TFrmJornel : public TFormFolder {
   void Sincroniza();
 
   TBrowseColumn* aColumnas[kColumnas] = {};
+
+  // The last count: what it was of, and the records it read (hashed), so that a
+  // change of state by another seat, which moves no index counter, is seen too.
+  struct TClaveResumen {
+    std::string cDesde, cHasta, cFiltro;
+    uint64_t nSello = 0;
+    bool operator==(const TClaveResumen&) const = default;
+  };
+  TClaveResumen oClaveResumen_;
+  std::vector<std::pair<uint32_t, uint64_t>> aLeidosResumen_;
+  bool lResumenCompleto_ = false;  // aLeidosResumen_ holds every record of the period
+  QString cResumen_;
 };

@@ -12,3 +12,5 @@ QColor COLORFESTIVO();
 QColor FONDOFESTIVOACTUAL();
 // "T" cell of a meat flock: (255, 0, 0) on any row.
 QColor COLORCARNE();
+// The sign in the time cell of an entry that needs a second look: (255, 128, 0).
+QColor COLORCONFLICTO();

@@ -2,7 +2,7 @@
 //
 //   #  header     width  align   field       shows
 //   1  Fecha        65   left    TxtFecha    dd/mm/yy; red on a non-working day
-//   2  Hora         45   centre  HORA        HH:MM
+//   2  Hora         45   centre  HORA        HH:MM; an orange corner when in conflict
 //   3  N            30   left    NOTAS       image 1 when the entry has a note
 //   4  E            30   left    ESTADO      image 2 done, 3 moved, 4 cancelled
 //   5  T            30   centre  TIPOINSEM   "L" milk / "C" meat (red), bold      [ins.]
@@ -98,7 +98,9 @@ void TFrmJornel::CreaColumnas() {
   auto bDef = [this](xb::Dataset& oDbf, TBrowseCell& oCell) { BrowseDrawCellDef(oDbf, oCell); };
   aColumnas[kColFecha]->SetDrawHook(
       [this](xb::Dataset& oDbf, TBrowseCell& oCell) { BrowseColumn1DrawCell(oDbf, oCell); });
-  for (TColumna n : {kColHora, kColEvento, kColTrabajo, kColNumero, kColTecnico}) {
+  aColumnas[kColHora]->SetDrawHook(
+      [this](xb::Dataset& oDbf, TBrowseCell& oCell) { BrowseColumn2DrawCell(oDbf, oCell); });
+  for (TColumna n : {kColEvento, kColTrabajo, kColNumero, kColTecnico}) {
     aColumnas[n]->SetDrawHook(bDef);
   }
 

@@ -160,6 +160,9 @@ void TFrmJornel::MnuNotas() {
 void TFrmJornel::JornelEdit(bool lEditar, bool lCopiar) { JORNELEDIT(this, lEditar, lCopiar); }
 
 void TFrmJornel::Reindexar() {
+  // Rebuilding needs the diary for exclusive use, which this page's second handle
+  // would deny it.
+  oDbfCruce->Close();
   REINDEXAR(window(), {{"JORNEL", oDbfJornel.get()},
                        {"EVENTO", oDbfEvento.get()},
                        {"FIESTA", oDbfFiesta.get()},
@@ -167,6 +170,7 @@ void TFrmJornel::Reindexar() {
                        {"GANBAJA", oDbfGanBaja.get()},
                        {"TRABAJO", oDbfTrabajo.get()},
                        {"VET", oDbfControlador.get()}});
+  AbreCruce();
   Sincroniza();
 }
 

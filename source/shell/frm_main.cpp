@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -106,6 +107,9 @@ void TFrmMain::CreateForm() {
   oStatusBar = new QStatusBar(this);
   oStatusBar->setObjectName(QStringLiteral("oStatusBar"));
   setStatusBar(oStatusBar);
+  oResumen = new QLabel(oStatusBar);
+  oResumen->setObjectName(QStringLiteral("oResumen"));
+  oStatusBar->addWidget(oResumen, 1);
 }
 
 void TFrmMain::FormInitialize() {
@@ -157,6 +161,8 @@ TFormFolder* TFrmMain::CreaJornel() {
     return oJornel != nullptr && oJornel->BrowseKeyDown(oEvent);
   };
   INSTALLMENUHINTS(this, oPage->oPopup);
+  oResumen->setText(oPage->cResumen());
+  connect(oPage, &TFrmJornel::ResumenCambiado, oResumen, &QLabel::setText);
   WireJornel();
   return oPage;
 }

@@ -1,6 +1,7 @@
 // The main window: menu bar, toolbar, the page container holding the day view, the
 // developers' bar of debug mode and the status bar, which shows the hint of the menu
-// item under the mouse.
+// item under the mouse and, when there is none, the day view's summary of the period
+// in view.
 //
 // Layout in pixels (client area; "MS Sans Serif" 8):
 //
@@ -26,6 +27,7 @@
 #include "shell/main_commands.h"
 
 class QFrame;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
@@ -49,6 +51,8 @@ class TFrmMain : public QMainWindow {
   TFormFolder* oFrmJornel = nullptr;  // the day-view page
   TBrowse* oBrowse = nullptr;         // its grid
   QStatusBar* oStatusBar = nullptr;
+  // The day view's summary; the status bar hides it while a hint shows.
+  QLabel* oResumen = nullptr;
   QFrame* oPanelPrg = nullptr;
   QPushButton* oBtnActual = nullptr;
   QPushButton* oBtnUtilidades = nullptr;

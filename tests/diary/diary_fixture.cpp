@@ -201,6 +201,42 @@ Asiento::~Asiento() {
   app_.reset();
 }
 
+OtroPuesto::OtroPuesto()
+    : src(std::make_unique<xb::DataSource>()), ds(std::make_unique<xb::Dataset>(src.get())) {
+  ds->table = "jornel.dat";
+  ds->on_open = [](xb::Dataset& d) { return d.AddIndex("Jornel.ind"); };
+  EXPECT_TRUE(ds->Open());
+}
+
+OtroPuesto::~OtroPuesto() { ds.reset(); }
+
+uint32_t OtroPuesto::Alta(const QDate& dia, const char* hora, const char* evento,
+                          const char* tecnico, const char* estado, int numero,
+                          const char* trabajo) {
+  ds->AddNew();
+  ds->FieldPut("FECHA", xb::Value::Date(xb::JdnFromYmd(dia.year(), dia.month(), dia.day())));
+  ds->FieldPut("HORA", xb::Value::Char(hora));
+  ds->FieldPut("EVENTO", xb::Value::Char(evento));
+  ds->FieldPut("TRABAJO", xb::Value::Char(trabajo));
+  ds->FieldPut("CONTROLA", xb::Value::Char(tecnico));
+  ds->FieldPut("ESTADO", xb::Value::Char(estado));
+  ds->FieldPut("NUMERO", xb::Value::Num(numero));
+  EXPECT_TRUE(ds->Update());
+  return ds->RecNo();
+}
+
+void OtroPuesto::Cambia(uint32_t recno, const char* campo, const char* valor) {
+  ds->GoTo(recno);
+  ds->Edit();
+  ds->FieldPut(campo, xb::Value::Char(valor));
+  EXPECT_TRUE(ds->Update());
+}
+
+void OtroPuesto::Borra(uint32_t recno) {
+  ds->GoTo(recno);
+  EXPECT_TRUE(ds->Delete());
+}
+
 void DaNota(uint32_t recno, uint32_t number, const std::string& stored) {
   auto dbt = TDbt::Abre("Notas.dat", "Notas.ind");
   const std::string key = VALTOSTR(number);

@@ -33,6 +33,11 @@
 #include "engine/field_codec.h"
 #include "temp_dir.h"
 
+namespace xb {
+class DataSource;
+class Dataset;
+}  // namespace xb
+
 class QApplication;
 class QStackedWidget;
 class TFrmJornel;
@@ -106,6 +111,19 @@ class Asiento {
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<QStackedWidget> pages_;
+};
+
+// The diary as another seat holds it: a dataset of its own on the same files.
+struct OtroPuesto {
+  OtroPuesto();
+  ~OtroPuesto();
+  // Books an entry (job "01" unless told) and returns its record.
+  uint32_t Alta(const QDate& dia, const char* hora, const char* evento, const char* tecnico,
+                const char* estado = " ", int numero = 0, const char* trabajo = "01");
+  void Cambia(uint32_t recno, const char* campo, const char* valor);
+  void Borra(uint32_t recno);
+  std::unique_ptr<xb::DataSource> src;
+  std::unique_ptr<xb::Dataset> ds;
 };
 
 // Stores a note (bytes as the store keeps them) under note number `number` and points

@@ -403,6 +403,17 @@ void Dataset::Refresh() {
   m.ReadCurrent(m.recno);
 }
 
+uint64_t Dataset::ChangeStamp() {
+  Impl& m = *impl_;
+  if (!m.dbf) return 0;
+  // FNV-1a over the counters: any one of them moving moves the stamp.
+  uint64_t stamp = 14695981039346656037ull;
+  auto mix = [&stamp](uint64_t v) { stamp = (stamp ^ v) * 1099511628211ull; };
+  for (const auto& f : m.indexes) mix(f->change_counter());
+  if (m.dbf->RefreshCount().ok()) mix(m.dbf->record_count());
+  return stamp == 0 ? 1 : stamp;
+}
+
 bool Dataset::Seek(const Value& key, bool soft) {
   Impl& m = *impl_;
   if (!m.dbf || !m.order) {

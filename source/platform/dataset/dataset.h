@@ -96,6 +96,12 @@ class Dataset {
   bool Deleted() const;  // the current record carries the deletion flag
   // Re-reads the current record from the file (what another seat wrote).
   void Refresh();
+  // A value that moves whenever another seat adds, deletes or re-keys a record: the
+  // change counters of the attached index files and the record count, read through
+  // the shared views of the files (no system call where the system offers views).
+  // A change to fields no tag covers leaves it as it was: compare the records
+  // themselves for those. 0 when the table is closed.
+  uint64_t ChangeStamp();
 
   // Searches the controlling order for a key starting with `key` (character tags:
   // the text; date tags: a date; numeric tags: a number). Found: on that record.

@@ -11,6 +11,7 @@
 
 #include "dataset/dataset.h"
 #include "qt/layout_font.h"
+#include "qt/live_watch.h"
 
 TBrowse::TBrowse(QWidget* parent) : QAbstractScrollArea(parent) {
   setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
@@ -281,6 +282,54 @@ void TBrowse::Sync() {
 }
 
 void TBrowse::RefreshAll() { Refresh(); }
+
+// ---------------------------------------------------------------- other seats' writes
+
+uint64_t TBrowse::Stamp() {
+  uint64_t stamp = Ready() ? ds_->ChangeStamp() : 0;
+  for (xb::Dataset* d : watched_) {
+    if (d != nullptr && d->active()) stamp = stamp * 31 + d->ChangeStamp();
+  }
+  return stamp;
+}
+
+void TBrowse::WatchAlso(xb::Dataset* ds) {
+  if (ds != nullptr && std::find(watched_.begin(), watched_.end(), ds) == watched_.end()) {
+    watched_.push_back(ds);
+  }
+}
+
+bool TBrowse::OutsideChanged() {
+  if (Stamp() != seen_stamp_) return true;
+  if (!Ready()) return false;
+  // Changes to fields no tag holds (a state, a mark) move no counter: the rows on the
+  // screen are read again, through the table's view.
+  xb::DbfTable* table = ds_->dbf();
+  std::string rec;
+  for (size_t i = 0; i < shown_.size() && i < seen_records_.size(); ++i) {
+    if (!table->ReadRecord(shown_[i], &rec).ok() || rec != seen_records_[i]) return true;
+  }
+  return false;
+}
+
+void TBrowse::SetLive(int interval_ms) {
+  if (interval_ms <= 0) {
+    delete live_;
+    live_ = nullptr;
+    return;
+  }
+  if (live_ != nullptr) {
+    live_->SetInterval(interval_ms);
+    return;
+  }
+  live_ = new TLiveWatch(
+      this, [this] { return OutsideChanged() || (also_changed_ && also_changed_()); },
+      [this] {
+        Refresh();
+        emit OutsideRefreshed();
+      },
+      interval_ms);
+}
 
 void TBrowse::SetCurrentAsTop() {
   if (!Ready()) return;

@@ -30,6 +30,13 @@
 // with no current row; Up lands on the last record. An empty or closed dataset shows
 // the header only.
 //
+// Other seats' writes (SetLive): a TLiveWatch asks the grid every second or two
+// whether the dataset's index counters, those of the tables named with WatchAlso (the
+// hooks read them) or the bytes of a record on the screen differ from what the last
+// layout saw; only then does it Refresh(), keeping the cursor on its record (or the
+// nearest one on the screen when the record left the view), and emit
+// OutsideRefreshed().
+//
 // The vertical scroll bar (0..1000) shows the dataset's RelativePosition(), estimated
 // from the index tree; dragging it calls GoRelative().
 //
@@ -46,11 +53,13 @@
 #include <QPixmap>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "qt/browse_column.h"
 
 class QKeyEvent;
+class TLiveWatch;
 class QPainter;
 
 namespace xb {
@@ -113,6 +122,23 @@ class TBrowse : public QAbstractScrollArea {
   std::vector<TBrowseRow> Rows();
   // One cell of Rows(); a default cell (painted false) when out of range.
   TBrowseCell CellInfo(int row, int column);
+  // The rows as the last paint drew them (no layout is made to answer).
+  const std::vector<TBrowseRow>& PaintedRows() const { return painted_; }
+  // The tooltip of a row as last laid out ("" when none or out of range).
+  QString RowToolTip(int row) const;
+
+  // --- Other seats' writes ---
+  // Watches for them every interval_ms (0 stops watching).
+  void SetLive(int interval_ms);
+  TLiveWatch* live_watch() const { return live_; }
+  // Further tables whose contents the hooks show (names of codes, holidays).
+  void WatchAlso(xb::Dataset* ds);
+  // A further question for the watch (what the window shows beside the grid); true
+  // refreshes the grid as well.
+  void SetAlsoChanged(std::function<bool()> changed) { also_changed_ = std::move(changed); }
+  // Whether the screen may be stale: an index counter or record count moved, or a
+  // record on the screen is not the one the last layout read.
+  bool OutsideChanged();
 
   // --- Moving (what the keys do) ---
   void Up();
@@ -147,6 +173,8 @@ class TBrowse : public QAbstractScrollArea {
   void ContextMenu(const QPoint& global_pos, const QPoint& viewport_pos, int row);
   // The dataset's current record changed through the grid.
   void CurrentChanged();
+  // The live watch found another seat's write and refreshed the grid.
+  void OutsideRefreshed();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -159,6 +187,7 @@ class TBrowse : public QAbstractScrollArea {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   bool Ready() const;
@@ -196,6 +225,15 @@ class TBrowse : public QAbstractScrollArea {
   int cur_row_ = 0;         // at Eof: the phantom row below the last one shown
   uint32_t top_recno_ = 0;  // 0: no top to keep
   std::vector<uint32_t> shown_;  // records of the rows last laid out, top first
+  // What the last layout saw, for OutsideChanged: the stamps, and the records' bytes.
+  uint64_t Stamp();
+  uint64_t seen_stamp_ = 0;
+  std::vector<std::string> seen_records_;
+  std::vector<QString> tips_;  // per row last laid out
+  std::vector<TBrowseRow> painted_;
+  std::vector<xb::Dataset*> watched_;
+  TLiveWatch* live_ = nullptr;
+  std::function<bool()> also_changed_;
   int wheel_rest_ = 0;
   int header_height_ = kHeaderHeight;
   int row_height_ = 0;  // 0: from the font

@@ -40,6 +40,11 @@ struct TBrowseCell {
   int row = -1;          // 0 = the first row under the header
   int column = -1;       // the column's place in the grid's list
   bool painted = false;  // false for hidden columns: no hook ran
+  // A small sign in the cell's top right corner when valid (a draw hook sets it).
+  QColor mark;
+  // Shown over the whole row when the pointer rests on it; the first cell of a row
+  // that has one gives the row's.
+  QString tooltip;
 };
 
 struct TBrowseRow {

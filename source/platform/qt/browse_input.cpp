@@ -4,7 +4,9 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -101,6 +103,25 @@ void TBrowse::GoPageBottom() {
 }
 
 // ---------------------------------------------------------------- events
+
+bool TBrowse::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int row = RowAt(help->pos());
+    const QString tip = RowToolTip(row);
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      // The row's rectangle: moving along the row keeps the tip, leaving it hides it.
+      const int h = RowHeight();
+      const QRect area(0, HeaderHeight() + row * h, viewport()->width(), h);
+      QToolTip::showText(help->globalPos(), tip, viewport(), area);
+    }
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
 
 void TBrowse::keyPressEvent(QKeyEvent* event) {
   if (key_handler_ && key_handler_(event)) {

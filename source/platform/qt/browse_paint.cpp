@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <algorithm>
 
 #include "qt/browse.h"
 
@@ -13,13 +14,15 @@ namespace {
 const QColor kGridLine(208, 208, 208);
 constexpr int kImageSize = 16;
 constexpr int kTextMargin = 3;
+constexpr int kMarkSize = 7;
 
 }  // namespace
 
 void TBrowse::paintEvent(QPaintEvent*) {
   QPainter p(viewport());
   p.fillRect(viewport()->rect(), palette().color(QPalette::Active, QPalette::Base));
-  const std::vector<TBrowseRow> rows = Rows();
+  painted_ = Rows();
+  const std::vector<TBrowseRow>& rows = painted_;
   PaintHeader(p);
   for (size_t i = 0; i < rows.size(); ++i) PaintRow(p, rows[i], static_cast<int>(i));
   verticalScrollBar()->setEnabled(!rows.empty());
@@ -96,6 +99,16 @@ void TBrowse::PaintRow(QPainter& p, const TBrowseRow& row, int index) {
       p.setPen(info.text_color);
       p.drawText(text_area, static_cast<int>((c.alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
                  info.text);
+    }
+    if (info.mark.isValid()) {
+      // A small triangle in the top right corner: seen at a glance, covering nothing.
+      const int side = std::min(kMarkSize, h / 2);
+      const QPoint corner(cell.right() - 1, cell.top());
+      const QPoint points[3] = {corner, corner - QPoint(side, 0), corner + QPoint(0, side)};
+      p.setPen(Qt::NoPen);
+      p.setBrush(info.mark);
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.drawPolygon(points, 3);
     }
     p.restore();
   }

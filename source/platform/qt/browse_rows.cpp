@@ -10,6 +10,10 @@
 std::vector<TBrowseRow> TBrowse::Rows() {
   std::vector<TBrowseRow> rows;
   const int n = RowCapacity();
+  // Before the walk: a write that lands during it must still show as a change.
+  seen_stamp_ = Stamp();
+  seen_records_.clear();
+  tips_.clear();
   if (!Ready() || n <= 0) {
     shown_.clear();
     return rows;
@@ -61,7 +65,16 @@ std::vector<TBrowseRow> TBrowse::Rows() {
     if (row > 0 && ds.Skip(1) != 1) break;
     const bool is_current = !at_end && ds.RecNo() == cur;
     if (is_current) current_row = row;
+    seen_records_.push_back(ds.RecordBytes());
     rows.push_back(EvaluateRow(row, is_current));
+    QString tip;
+    for (const TBrowseCell& c : rows.back().cells) {
+      if (!c.tooltip.isEmpty()) {
+        tip = c.tooltip;
+        break;
+      }
+    }
+    tips_.push_back(tip);
   }
   ds.RestoreState(saved);
 
@@ -83,6 +96,10 @@ TBrowseCell TBrowse::CellInfo(int row, int column) {
     return TBrowseCell();
   }
   return rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
+}
+
+QString TBrowse::RowToolTip(int row) const {
+  return row >= 0 && row < static_cast<int>(tips_.size()) ? tips_[static_cast<size_t>(row)] : QString();
 }
 
 TBrowseCell TBrowse::BlankCell(int row, int column, bool current) const {

@@ -1,0 +1,90 @@
+// The entries of the day view that need a second look, marked in their time cell.
+// Only the rows on the screen are looked at, each with a few seeks on tags the tables
+// have anyway: painting costs the same on a diary of a million entries as on a small
+// one. The entry editor knows nothing of this and still lets anything be booked.
+//
+//   double booking  a pending entry whose technician has another pending entry at the
+//                   same day and time; entries without a technician or a time book
+//                   nobody's hour. The entries of one day and time stand together in
+//                   the day order (tag "Fecha": Dtos(Fecha)+Hora+Evento), on the index
+//                   pages the grid has just read: a seek there costs next to nothing,
+//                   where the technician's order would read pages from all over the file
+//   holiday         a pending entry on a day the holiday table marks non-working
+//   retired farm    a pending entry whose code, on its day, is a retired farm's and no
+//                   active farm's (GANADERIABAJA)
+#include <QStringList>
+
+#include "data/code_text.h"
+#include "diary/frm_jornel.h"
+#include "diary/jornel_colors.h"
+#include "diary/jornel_text.h"
+#include "lib/config.h"
+#include "lib/date_input.h"
+#include "qt/browse.h"
+#include "qt/text_codec.h"
+
+namespace {
+
+bool EnBlanco(const std::string& c) { return c.find_first_not_of(' ') == std::string::npos; }
+
+QString Texto(const std::string& c) { return xb::qt::FromAnsi(c).trimmed(); }
+
+}  // namespace
+
+QColor COLORCONFLICTO() { return QColor(255, 128, 0); }
+
+QString TFrmJornel::Conflictos(xb::Dataset& oDbf) {
+  if (!lConflictos || !oDbf.active() || oDbf.Eof() || !EnBlanco(oDbf.FieldGet("ESTADO").str)) {
+    return {};
+  }
+  const int32_t nJdn = oDbf.FieldGet("FECHA").jdn;
+  const std::string cHora = oDbf.FieldGet("HORA").str;
+  const std::string cTecnico = oDbf.FieldGet("CONTROLA").str;
+  QStringList aMotivos;
+
+  if (nJdn != 0 && !EnBlanco(cHora) && !EnBlanco(cTecnico) && oDbfCruce->active()) {
+    const uint32_t nPropia = oDbf.RecNo();
+    const std::string cClave = DATETODTOS(JDNTODATE(nJdn)) + cHora;
+    xb::Dataset& c = *oDbfCruce;
+    for (bool lHay = c.Seek(cClave, true); lHay && !c.Eof(); c.Skip(1)) {
+      if (c.FieldGet("FECHA").jdn != nJdn || c.FieldGet("HORA").str != cHora) break;
+      if (c.RecNo() == nPropia || c.FieldGet("CONTROLA").str != cTecnico ||
+          !EnBlanco(c.FieldGet("ESTADO").str)) {
+        continue;
+      }
+      QString cOtra = EVENTOTXT(&c, oDbfGanaderia.get(), oDbfGanBaja.get(), oDbfEvento.get());
+      const std::string cTrabajo = c.FieldGet("TRABAJO").str;
+      if (!EnBlanco(cTrabajo)) {
+        const QString cCodigo = Texto(cTrabajo);
+        const QString cNombre = TRABAJOTXT(cCodigo, oDbfTrabajo.get());
+        cOtra += (cOtra.isEmpty() ? QString() : QStringLiteral(", ")) + cCodigo +
+                 (cNombre.isEmpty() ? QString() : QStringLiteral("  ") + cNombre);
+      }
+      aMotivos << QStringLiteral("El técnico %1 tiene otra cita pendiente el %2 a las %3: %4")
+                      .arg(Texto(cTecnico), DTOC2(JDNTODATE(nJdn)), SHOWHORA(Texto(cHora)),
+                           cOtra.isEmpty() ? QStringLiteral("sin ganadería ni trabajo") : cOtra);
+    }
+  }
+
+  if (EsFestivo(nJdn)) {
+    const QString cNombre = NombreFiesta(nJdn);
+    aMotivos << QStringLiteral("Día festivo") +
+                    (cNombre.isEmpty() ? QString() : QStringLiteral(": ") + cNombre);
+  }
+
+  QString cGanaderia;
+  int32_t nBaja = 0;
+  if (GANADERIABAJA(&oDbf, oDbfGanaderia.get(), oDbfGanBaja.get(), oDbfEvento.get(), &cGanaderia,
+                    &nBaja)) {
+    aMotivos << QStringLiteral("Ganadería de baja: ") + cGanaderia +
+                    (nBaja == 0 ? QString()
+                                : QStringLiteral(" (baja el %1)").arg(DTOC2(JDNTODATE(nBaja))));
+  }
+  return aMotivos.join(QLatin1Char('\n'));
+}
+
+void TFrmJornel::BrowseColumn2DrawCell(xb::Dataset& oDbf, TBrowseCell& oCell) {
+  BrowseDrawCellDef(oDbf, oCell);
+  oCell.tooltip = Conflictos(oDbf);
+  if (!oCell.tooltip.isEmpty()) oCell.mark = COLORCONFLICTO();
+}
