@@ -68,7 +68,10 @@ bool UnderWine() {
 
 bool CopyFile(const std::string& from, const std::string& to) {
   std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  // Removed first: MinGW's library takes any two files for one (no inode numbers on
+  // Windows) and refuses to overwrite.
+  fs::remove(to, ec);
+  fs::copy_file(from, to, ec);
   if (ec) return false;
   // Samples come read-only; copies must be writable.
   fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);

@@ -181,19 +181,21 @@ TEST(KilledSeat, UpdateIsWholeAfterAKillAtAnyWrite) {
   jtest::TempDir base, before_plain, before_split;
   jtest::MakeDiary(base.path(), {{"20260105", "0900", "A1"}, {"20260605", "0900", "B2"}});
   int splitting = -1;
-  {
+  // Each append opens and closes the diary, because Windows refuses to read the
+  // bytes an open seat keeps locked, and the folder is copied between appends.
+  const auto append = [&](int n) {
     xb::DataSource src;
     xb::Dataset ds(&src);
-    ASSERT_TRUE(jtest::OpenDiary(&ds, base.path()));
-    CopyFolder(base.path(), before_plain.path());
-    ASSERT_TRUE(AppendNth(&ds, 0));
-    // The file grows only when an update takes a new page, which only a split does.
-    for (int n = 1; n < 400 && splitting < 0; ++n) {
-      CopyFolder(base.path(), before_split.path());
-      const uint64_t size = SizeOf(base.File("Jornel.ind"));
-      ASSERT_TRUE(AppendNth(&ds, n));
-      if (SizeOf(base.File("Jornel.ind")) > size) splitting = n;
-    }
+    return jtest::OpenDiary(&ds, base.path()) && AppendNth(&ds, n);
+  };
+  CopyFolder(base.path(), before_plain.path());
+  ASSERT_TRUE(append(0));
+  // The file grows only when an update takes a new page, which only a split does.
+  for (int n = 1; n < 400 && splitting < 0; ++n) {
+    CopyFolder(base.path(), before_split.path());
+    const uint64_t size = SizeOf(base.File("Jornel.ind"));
+    ASSERT_TRUE(append(n));
+    if (SizeOf(base.File("Jornel.ind")) > size) splitting = n;
   }
   ASSERT_GT(splitting, 0) << "no append split a page";
 
