@@ -31,14 +31,20 @@ TEST(CdxForeignTest, FoxProTagsWalkInTheOrderTheirRecordsDefine) {
       {"vfp-himalayan-empty/filters.DBF", "vfp-himalayan-empty/filters.CDX", "INDXFLTR", KeyKind::kChar, 9, 0},
   };
   for (const OracleCase& c : cases) {
+    // Private copies: an exclusive open of the samples themselves would fail while
+    // another test running beside this one reads them.
+    jtest::TempDir copies;
+    const std::string table_path = copies.File("table.dbf"), index_path = copies.File("table.cdx");
+    ASSERT_TRUE(jtest::CopyFile(dir + "/" + c.table, table_path));
+    ASSERT_TRUE(jtest::CopyFile(dir + "/" + c.index, index_path));
     for (OpenMode mode : {OpenMode::kShared, OpenMode::kExclusive}) {
       SCOPED_TRACE(std::string(c.index) + " " + c.tag +
                    (mode == OpenMode::kShared ? " shared" : " exclusive"));
       std::unique_ptr<DbfTable> table;
-      Status s = DbfTable::Open(dir + "/" + c.table, mode, true, &table);
+      Status s = DbfTable::Open(table_path, mode, true, &table);
       ASSERT_TRUE(s.ok()) << s.ToString();
       std::unique_ptr<CdxFile> index;
-      s = CdxFile::Open(dir + "/" + c.index, mode, true, &table->fields(), &index);
+      s = CdxFile::Open(index_path, mode, true, &table->fields(), &index);
       ASSERT_TRUE(s.ok()) << s.ToString();
       CdxTag* tag = index->FindTag(c.tag);
       ASSERT_NE(tag, nullptr);
