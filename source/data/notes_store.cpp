@@ -52,10 +52,13 @@ std::string ReadNote(xb::Dataset* ds, const std::string& key) {
   return out;
 }
 
-// Frees the pieces of a key from `from` upwards until one is missing.
+// Frees the pieces of a key from `from` up to the first one missing, the last first:
+// a seat that dies half way leaves the note's pieces without a gap.
 bool FreePieces(xb::Dataset* ds, const std::string& key, int from) {
-  for (int i = from; i <= kMaxPieces; ++i) {
-    if (!ds->Seek(PieceKey(key, i))) return true;
+  int last = from - 1;
+  while (last < kMaxPieces && ds->Seek(PieceKey(key, last + 1))) ++last;
+  for (int i = last; i >= from; --i) {
+    if (!ds->Seek(PieceKey(key, i))) return false;
     ds->Edit();
     ds->FieldPut("DBT_INDICE", xb::Value::Char(kNoNote));
     ds->FieldPut("DBT_ORDEN", xb::Value::Char(" "));
