@@ -79,17 +79,13 @@ Status PrepareKey(const std::vector<FieldDef>& fields, BuildTag* b, bool keep_le
   return Status::Ok();
 }
 
-Status CollectKeys(DbfTable* table, std::vector<BuildTag>& tags, const ProgressFn& progress) {
-  XB_RETURN_IF_ERROR(table->RefreshCount());
+// Gives each record of the table, with its number, reading about a megabyte at a time;
+// `after` is told how many records each chunk held.
+template <class OnRecord, class AfterChunk>
+Status ForEachRecord(DbfTable* table, OnRecord&& on_record, AfterChunk&& after) {
   const uint32_t count = table->record_count();
   const uint64_t header = table->header().header_length;
   const uint32_t rec_len = table->record_length();
-  for (BuildTag& b : tags) {
-    b.keys.clear();
-    b.recnos.clear();
-    b.keys.reserve(size_t{count} * b.key_length);
-    b.recnos.reserve(count);
-  }
   if (count == 0 || rec_len == 0) return Status::Ok();
   const uint32_t chunk = std::max<uint32_t>(1, (1u << 20) / rec_len);
   std::string buf;
@@ -99,20 +95,45 @@ Status CollectKeys(DbfTable* table, std::vector<BuildTag>& tags, const ProgressF
     XB_RETURN_IF_ERROR(
         table->file()->Read(header + uint64_t{first - 1} * rec_len, buf.size(), buf.data()));
     for (uint32_t i = 0; i < n; ++i) {
-      const std::string_view rec(buf.data() + size_t{i} * rec_len, rec_len);
-      for (BuildTag& b : tags) {
-        if (b.for_expr != nullptr) {
-          const Value v = b.for_expr->Evaluate(rec);
-          if (v.type != Type::kLogical || !v.log) continue;
-        }
-        AppendKeyBytes(b.key_expr->Evaluate(rec), b.kind, b.key_length, &b.keys);
-        b.recnos.push_back(first + i);
-      }
+      on_record(std::string_view(buf.data() + size_t{i} * rec_len, rec_len), first + i);
     }
     first += n;
-    if (progress) progress(first - 1, count);
+    after(n);
   }
   return Status::Ok();
+}
+
+void StartTag(BuildTag& b, uint32_t count) {
+  b.keys.clear();
+  b.recnos.clear();
+  b.keys.reserve(size_t{count} * b.key_length);
+  b.recnos.reserve(count);
+}
+
+// The record's entry, unless the tag's FOR condition leaves it out.
+void AddEntry(BuildTag& b, std::string_view rec, uint32_t recno) {
+  if (b.for_expr != nullptr) {
+    const Value v = b.for_expr->Evaluate(rec);
+    if (v.type != Type::kLogical || !v.log) return;
+  }
+  AppendKeyBytes(b.key_expr->Evaluate(rec), b.kind, b.key_length, &b.keys);
+  b.recnos.push_back(recno);
+}
+
+Status CollectKeys(DbfTable* table, std::vector<BuildTag>& tags, const ProgressFn& progress) {
+  XB_RETURN_IF_ERROR(table->RefreshCount());
+  const uint32_t count = table->record_count();
+  for (BuildTag& b : tags) StartTag(b, count);
+  uint32_t done = 0;
+  return ForEachRecord(
+      table,
+      [&](std::string_view rec, uint32_t recno) {
+        for (BuildTag& b : tags) AddEntry(b, rec, recno);
+      },
+      [&](uint32_t n) {
+        done += n;
+        if (progress) progress(done, count);
+      });
 }
 
 // Sorts a tag's entries and lays them out again in key order, so that writing the tree
@@ -417,32 +438,13 @@ Status FreeTail(port::File* file, uint64_t from, uint64_t to) {
 Status CollectAndSortTag(DbfTable* table, BuildTag& b, std::atomic<uint64_t>* done, size_t tags,
                          const ProgressFn* tell) {
   const uint32_t count = table->record_count();
-  const uint64_t header = table->header().header_length;
-  const uint32_t rec_len = table->record_length();
-  b.keys.clear();
-  b.recnos.clear();
-  b.keys.reserve(size_t{count} * b.key_length);
-  b.recnos.reserve(count);
-  const uint32_t chunk = std::max<uint32_t>(1, (1u << 20) / rec_len);
-  std::string buf;
-  for (uint32_t first = 1; first <= count;) {
-    const uint32_t n = std::min(chunk, count - first + 1);
-    buf.resize(size_t{n} * rec_len);
-    XB_RETURN_IF_ERROR(
-        table->file()->Read(header + uint64_t{first - 1} * rec_len, buf.size(), buf.data()));
-    for (uint32_t i = 0; i < n; ++i) {
-      const std::string_view rec(buf.data() + size_t{i} * rec_len, rec_len);
-      if (b.for_expr != nullptr) {
-        const Value v = b.for_expr->Evaluate(rec);
-        if (v.type != Type::kLogical || !v.log) continue;
-      }
-      AppendKeyBytes(b.key_expr->Evaluate(rec), b.kind, b.key_length, &b.keys);
-      b.recnos.push_back(first + i);
-    }
-    first += n;
-    *done += n;
-    if (tell != nullptr) (*tell)(std::min<uint64_t>(*done / tags, count), count);
-  }
+  StartTag(b, count);
+  XB_RETURN_IF_ERROR(ForEachRecord(
+      table, [&](std::string_view rec, uint32_t recno) { AddEntry(b, rec, recno); },
+      [&](uint32_t n) {
+        *done += n;
+        if (tell != nullptr) (*tell)(std::min<uint64_t>(*done / tags, count), count);
+      }));
   SortTag(b);
   return Status::Ok();
 }
