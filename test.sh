@@ -11,4 +11,6 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 900
+# Twice as many test programs as cores: several of them spend seconds waiting on
+# purpose (lock time-outs, the live view's ticks, seats started as processes).
+ctest --output-on-failure -j"$(( $(nproc) * 2 ))" --timeout 900
