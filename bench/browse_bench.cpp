@@ -29,6 +29,7 @@
 #include "engine/dbf_table.h"
 #include "engine/field_codec.h"
 #include "qt/browse.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -236,12 +237,4 @@ BENCHMARK(BM_OpenSeekTodayFirstScreen)->Arg(100)->Arg(1000000)->Iterations(20)->
 BENCHMARK(BM_SeekTodayAndPaint)->Arg(100)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageDownThousandScreens)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunInQApplication(argc, argv); }

@@ -20,6 +20,7 @@
 #include "engine/cdx_file.h"
 #include "engine/dbf_table.h"
 #include "engine/field_codec.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -135,12 +136,5 @@ BENCHMARK(BM_OpenRetiredFarmView)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenTechnicianView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  gDir.reset();
-  return 0;
+  return bench::RunInQApplication(argc, argv, [] { gDir.reset(); });
 }

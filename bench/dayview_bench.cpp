@@ -37,6 +37,7 @@
 #include "engine/dbf_table.h"
 #include "engine/field_codec.h"
 #include "qt/browse.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -295,12 +296,4 @@ BENCHMARK(BM_PageDownThousandScreens)->Arg(0)->Arg(1)->Iterations(1)->Unit(bench
 BENCHMARK(BM_ConflictMarksPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PagingMemoryIsBounded)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunInQApplication(argc, argv); }

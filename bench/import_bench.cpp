@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "engine/dbf_table.h"
 #include "import/frm_her_importar.h"
 #include "import/importar.h"
+#include "qt_bench_main.h"
 
 namespace fs = std::filesystem;
 
@@ -142,17 +142,12 @@ BENCHMARK(BM_Import)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Us
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  for (int farms : {10000, 100000}) {
-    std::error_code ec;
-    fs::remove_all(fs::temp_directory_path() /
-                       ("jornel-import-bench-" + std::to_string(getpid()) + "-" +
-                        std::to_string(farms)), ec);
-  }
-  return 0;
+  return bench::RunInQApplication(argc, argv, [] {
+    for (int farms : {10000, 100000}) {
+      std::error_code ec;
+      fs::remove_all(fs::temp_directory_path() /
+                         ("jornel-import-bench-" + std::to_string(getpid()) + "-" +
+                          std::to_string(farms)), ec);
+    }
+  });
 }

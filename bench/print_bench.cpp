@@ -17,6 +17,7 @@
 #include "lib/frm_preview.h"
 #include "lib/qk_prn.h"
 #include "lib/show_hook.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -126,12 +127,4 @@ BENCHMARK(BM_RecordReport)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMill
 BENCHMARK(BM_PreviewPageTurn)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewZoomStep)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunInQApplication(argc, argv); }

@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDate>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "lib/qk_prn.h"
 #include "reports/frm_inf_general.h"
 #include "reports/inf_comun.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -130,12 +130,4 @@ BENCHMARK(BM_MakeSmallDiary)->Iterations(1)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_GeneralReportOneMonth)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GeneralReportOneMonthSmallDiary)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunInQApplication(argc, argv); }
