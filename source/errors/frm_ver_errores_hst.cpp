@@ -82,13 +82,10 @@ void TFrmVerErroresHst::CreateForm() {
   oClient->setFixedSize(kClientWidth, kClientHeight);
   oLayout->addWidget(oClient);
 
-  oReBar1 = new QFrame(oClient);
-  oReBar1->setGeometry(0, 0, kClientWidth, 30);
-  oReBar1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  oRebarBand = new QFrame(oReBar1);
-  oRebarBand->setGeometry(2, 2, kClientWidth - 4, 26);
-  oToolBar = new QToolBar(oRebarBand);
-  oToolBar->setIconSize(QSize(24, 24));
+  const TReBar oBar = NEWREBAR(oClient, kClientWidth, 24);
+  oReBar1 = oBar.oReBar1;
+  oRebarBand = oBar.oRebarBand;
+  oToolBar = oBar.oToolBar;
   oToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   // The buttons are actions of their own: a menu bar shows an action's picture
   // instead of its caption. Each follows the enabled state of its menu item.

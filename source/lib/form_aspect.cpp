@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 
 #include "lib/open_forms.h"
 
@@ -153,4 +155,17 @@ void CENTRAFORM(QWidget* oForm) {
   const QScreen* oScreen = oOwner != nullptr ? oOwner->screen() : QGuiApplication::primaryScreen();
   if (oScreen == nullptr) return;
   oForm->move(oScreen->availableGeometry().center() - oForm->rect().center());
+}
+
+TReBar NEWREBAR(QWidget* oClient, int nAncho, int nIcono) {
+  TReBar oBar{};
+  oBar.oReBar1 = new QFrame(oClient);
+  oBar.oReBar1->setGeometry(0, 0, nAncho, 30);
+  oBar.oReBar1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  oBar.oRebarBand = new QFrame(oBar.oReBar1);
+  oBar.oRebarBand->setGeometry(2, 2, nAncho - 4, 26);
+  oBar.oToolBar = new QToolBar(oBar.oRebarBand);
+  oBar.oToolBar->setGeometry(0, 0, nAncho - 4, 26);
+  oBar.oToolBar->setIconSize(QSize(nIcono, nIcono));
+  return oBar;
 }

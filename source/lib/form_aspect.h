@@ -10,7 +10,9 @@
 
 #include <QColor>
 
+class QFrame;
 class QLabel;
+class QToolBar;
 class QWidget;
 
 // Text colour of data labels: (0, 0, 255).
@@ -41,3 +43,12 @@ void SETFORMEDIT(QWidget* oEdit, int nMode = 0);
 // Centres the form, at its present size, on the screen of its owner's window (or on
 // the primary screen when it has none).
 void CENTRAFORM(QWidget* oForm);
+
+// The tool band along the top of a dialog's client area: a raised frame nAncho x 30
+// holding one band, which holds the tool bar with icons of nIcono pixels.
+struct TReBar {
+  QFrame* oReBar1;
+  QFrame* oRebarBand;
+  QToolBar* oToolBar;
+};
+TReBar NEWREBAR(QWidget* oClient, int nAncho, int nIcono);

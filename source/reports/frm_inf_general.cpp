@@ -204,25 +204,13 @@ TInfSalida INFGENERAL(TInfTablas& t, const TInfGeneralFiltro& f, const QString& 
 
 // ------------------------------------------------------------------ the dialog
 
-TFrmInfGeneral::TFrmInfGeneral(QWidget* oParent) : QDialog(oParent) {
-  if (!oTablas.Abre()) ERROR(oTablas.cError);
+TFrmInfGeneral::TFrmInfGeneral(QWidget* oParent) : TFrmInfDialogo(oParent) {
   CreateForm();
   FormInitialize();
 }
 
-TFrmInfGeneral::~TFrmInfGeneral() {
-  if (QWidget* w = focusWidget()) w->clearFocus();
-}
-
 void TFrmInfGeneral::CreateForm() {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setWindowTitle(QString::fromUtf8(kTitulo));
-  setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
-  setFixedSize(501, 271);
-
-  oBevel1 = new QFrame(this);
-  oBevel1->setGeometry(15, 15, 470, 201);
-  oBevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  CreaVentana(kTitulo, 501, 271);
 
   auto bEtiqueta = [this](const char* cTexto, int nTop, QWidget* oCampo) {
     auto* l = new QLabel(QString::fromUtf8(cTexto), oBevel1);
@@ -270,13 +258,7 @@ void TFrmInfGeneral::CreateForm() {
   bEtiqueta("Con estado:", 135, oEstado);
   bEtiqueta("Imprimir notas:", 161, oNotas);
 
-  oAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-  oAceptar->setGeometry(304, 231, 80, 25);
-  connect(oAceptar, &QPushButton::clicked, this, &TFrmInfGeneral::BtnAceptarClick);
-  oCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-  oCancelar->setGeometry(404, 231, 80, 25);
-  connect(oCancelar, &QPushButton::clicked, this, &QDialog::reject);
-  for (QPushButton* b : {oAceptar, oCancelar}) b->setAutoDefault(false);
+  CreaBotones(304, 404, 231, [this] { BtnAceptarClick(); });
 
   setTabOrder(oFechaIni, oFechaFin);
   setTabOrder(oFechaFin, oEvento);

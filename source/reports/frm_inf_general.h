@@ -23,18 +23,15 @@
 #pragma once
 
 #include <QDate>
-#include <QDialog>
 #include <functional>
 #include <vector>
 
-#include "reports/inf_comun.h"
+#include "reports/frm_inf_dialogo.h"
 
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TExitChecks;
 class TQkPrn;
 
 // What a general report prints.
@@ -77,16 +74,12 @@ TInfSalida INFGENERAL(TInfTablas& oTablas, const TInfGeneralFiltro& oFiltro, con
 void PS_SUBCAB(TQkPrn& oPrn, int nTipo, bool lTodos, const std::vector<std::pair<double, double>>& aPrincipal);
 void PS_PRNTOTAL(TQkPrn& oPrn, int nCeldas, int nColumna, double nTotal);
 
-class TFrmInfGeneral : public QDialog {
+class TFrmInfGeneral : public TFrmInfDialogo {
   Q_OBJECT
 
  public:
   explicit TFrmInfGeneral(QWidget* oParent = nullptr);
-  ~TFrmInfGeneral() override;
 
-  TInfTablas oTablas;
-
-  QFrame* oBevel1 = nullptr;
   QLineEdit* oFechaIni = nullptr;
   QLineEdit* oFechaFin = nullptr;
   QLineEdit* oEvento = nullptr;
@@ -97,8 +90,6 @@ class TFrmInfGeneral : public QDialog {
   QLabel* oTecnicoTxt = nullptr;
   QComboBox* oEstado = nullptr;
   QComboBox* oNotas = nullptr;
-  QPushButton* oAceptar = nullptr;
-  QPushButton* oCancelar = nullptr;
 
   bool FechaExit(QWidget* oSiguiente);
   bool FechaFinExit(QWidget* oSiguiente);
@@ -107,7 +98,6 @@ class TFrmInfGeneral : public QDialog {
   bool TecnicoExit(QWidget* oSiguiente);
   // Prints the report the fields ask for; the dialog stays open.
   void BtnAceptarClick();
-  TInfSalida oUltima;
 
   int exec() override;
   static void SetShowHook(std::function<void(TFrmInfGeneral*)> bHook);
@@ -118,7 +108,6 @@ class TFrmInfGeneral : public QDialog {
  private:
   void CreateForm();
   void FormInitialize();
-  TExitChecks* oChecks_ = nullptr;
 };
 
 // The dialog over the main window: the 30 days up to today proposed.

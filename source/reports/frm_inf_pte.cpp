@@ -84,25 +84,13 @@ TInfSalida INFPTE(TInfTablas& t, const QDate& dHasta, const QString& cTitulo) {
 
 // ------------------------------------------------------------------ the dialog
 
-TFrmInfPte::TFrmInfPte(QWidget* oParent) : QDialog(oParent) {
-  if (!oTablas.Abre()) ERROR(oTablas.cError);
+TFrmInfPte::TFrmInfPte(QWidget* oParent) : TFrmInfDialogo(oParent) {
   CreateForm();
   FormInitialize();
 }
 
-TFrmInfPte::~TFrmInfPte() {
-  if (QWidget* w = focusWidget()) w->clearFocus();
-}
-
 void TFrmInfPte::CreateForm() {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setWindowTitle(QString::fromUtf8(kTitulo));
-  setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
-  setFixedSize(500, 300);
-
-  oBevel1 = new QFrame(this);
-  oBevel1->setGeometry(15, 15, 470, 230);
-  oBevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  CreaVentana(kTitulo, 500, 300);
   oLabel1 = new QLabel(QString::fromUtf8("Hasta el día:"), oBevel1);
   oLabel1->setGeometry(10, 20, 80, 17);
   oDia = new QLineEdit(oBevel1);
@@ -113,13 +101,7 @@ void TFrmInfPte::CreateForm() {
   oDia->setProperty("wantsEnter", true);
   oLabel1->setBuddy(oDia);
 
-  oAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-  oAceptar->setGeometry(315, 260, 80, 25);
-  connect(oAceptar, &QPushButton::clicked, this, &TFrmInfPte::AceptarClick);
-  oCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-  oCancelar->setGeometry(405, 260, 80, 25);
-  connect(oCancelar, &QPushButton::clicked, this, &QDialog::reject);
-  for (QPushButton* b : {oAceptar, oCancelar}) b->setAutoDefault(false);
+  CreaBotones(315, 405, 260, [this] { AceptarClick(); });
 
   oChecks_ = new TExitChecks(this);
   oChecks_->Add(oDia, [this](QWidget* w) { return DiaExit(w); }, {oCancelar});

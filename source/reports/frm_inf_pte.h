@@ -16,38 +16,26 @@
 #pragma once
 
 #include <QDate>
-#include <QDialog>
 #include <functional>
 
-#include "reports/inf_comun.h"
+#include "reports/frm_inf_dialogo.h"
 
-class QFrame;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class TExitChecks;
 class TQkPrn;
 
-class TFrmInfPte : public QDialog {
+class TFrmInfPte : public TFrmInfDialogo {
   Q_OBJECT
 
  public:
   explicit TFrmInfPte(QWidget* oParent = nullptr);
-  ~TFrmInfPte() override;
 
-  TInfTablas oTablas;
-
-  QFrame* oBevel1 = nullptr;
   QLabel* oLabel1 = nullptr;
   QLineEdit* oDia = nullptr;
-  QPushButton* oAceptar = nullptr;
-  QPushButton* oCancelar = nullptr;
 
   bool DiaExit(QWidget* oSiguiente);
   // Prints the report; the dialog stays open for another day.
   void AceptarClick();
-  // What the last AceptarClick gave.
-  TInfSalida oUltima;
 
   int exec() override;
   static void SetShowHook(std::function<void(TFrmInfPte*)> bHook);
@@ -58,7 +46,6 @@ class TFrmInfPte : public QDialog {
  private:
   void CreateForm();
   void FormInitialize();
-  TExitChecks* oChecks_ = nullptr;
 };
 
 // The report itself, on the tables given: entries from today to dHasta.

@@ -127,25 +127,13 @@ TInfSalida INFSEMANA(TInfTablas& t, const QString& cTecnico, const QString& cTec
 
 // ------------------------------------------------------------------ the dialog
 
-TFrmInfSemana::TFrmInfSemana(QWidget* oParent) : QDialog(oParent) {
-  if (!oTablas.Abre()) ERROR(oTablas.cError);
+TFrmInfSemana::TFrmInfSemana(QWidget* oParent) : TFrmInfDialogo(oParent) {
   CreateForm();
   FormInitialize();
 }
 
-TFrmInfSemana::~TFrmInfSemana() {
-  if (QWidget* w = focusWidget()) w->clearFocus();
-}
-
 void TFrmInfSemana::CreateForm() {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setWindowTitle(QString::fromUtf8(kTitulo));
-  setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
-  setFixedSize(501, 201);
-
-  oBevel1 = new QFrame(this);
-  oBevel1->setGeometry(15, 15, 470, 131);
-  oBevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  CreaVentana(kTitulo, 501, 201);
 
   auto bEtiqueta = [this](const char* cTexto, int nTop, QWidget* oCampo) {
     auto* l = new QLabel(QString::fromUtf8(cTexto), oBevel1);
@@ -185,13 +173,8 @@ void TFrmInfSemana::CreateForm() {
   oCalendario->setGeometry(204, 161, 80, 25);
   oCalendario->setToolTip(QString::fromUtf8("Grabar las visitas pendientes como fichero de calendario (.ics)"));
   connect(oCalendario, &QPushButton::clicked, this, &TFrmInfSemana::BtnCalendarioClick);
-  oAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-  oAceptar->setGeometry(304, 161, 80, 25);
-  connect(oAceptar, &QPushButton::clicked, this, &TFrmInfSemana::BtnAceptarClick);
-  oCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-  oCancelar->setGeometry(404, 161, 80, 25);
-  connect(oCancelar, &QPushButton::clicked, this, &QDialog::reject);
-  for (QPushButton* b : {oCalendario, oAceptar, oCancelar}) b->setAutoDefault(false);
+  CreaBotones(304, 404, 161, [this] { BtnAceptarClick(); });
+  oCalendario->setAutoDefault(false);
 
   setTabOrder(oTecnico, oDia);
   setTabOrder(oDia, oDesde);

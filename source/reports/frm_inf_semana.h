@@ -20,16 +20,13 @@
 #pragma once
 
 #include <QDate>
-#include <QDialog>
 #include <functional>
 
-#include "reports/inf_comun.h"
+#include "reports/frm_inf_dialogo.h"
 
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TExitChecks;
 
 // What a week sheet prints: the technician (checked code and name) and any day of the
 // week.
@@ -38,16 +35,12 @@ TInfSalida INFSEMANA(TInfTablas& oTablas, const QString& cTecnico, const QString
 // The Monday of the day's week.
 QDate LUNES(const QDate& dDia);
 
-class TFrmInfSemana : public QDialog {
+class TFrmInfSemana : public TFrmInfDialogo {
   Q_OBJECT
 
  public:
   explicit TFrmInfSemana(QWidget* oParent = nullptr);
-  ~TFrmInfSemana() override;
 
-  TInfTablas oTablas;
-
-  QFrame* oBevel1 = nullptr;
   QLineEdit* oTecnico = nullptr;
   QLabel* oTecnicoTxt = nullptr;
   QLineEdit* oDia = nullptr;
@@ -55,8 +48,6 @@ class TFrmInfSemana : public QDialog {
   QLineEdit* oDesde = nullptr;
   QLineEdit* oHasta = nullptr;
   QPushButton* oCalendario = nullptr;
-  QPushButton* oAceptar = nullptr;
-  QPushButton* oCancelar = nullptr;
 
   bool TecnicoExit(QWidget* oSiguiente);
   bool DiaExit(QWidget* oSiguiente);
@@ -66,7 +57,6 @@ class TFrmInfSemana : public QDialog {
   void BtnAceptarClick();
   // Asks for the file and writes the calendar; the dialog stays open.
   void BtnCalendarioClick();
-  TInfSalida oUltima;
 
   // Fills the fields as the dialog opens: a technician's code (checked) and a day.
   void Propone(const QString& cTecnico, const QDate& dDia);
@@ -81,7 +71,6 @@ class TFrmInfSemana : public QDialog {
   void MuestraSemana(bool lPeriodo);
   // Every field's check, in order, as a button needs them; false at the first failure.
   bool Comprueba();
-  TExitChecks* oChecks_ = nullptr;
 };
 
 // The dialog over the main window, for a technician and a day (today when none).

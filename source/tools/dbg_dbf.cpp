@@ -102,14 +102,10 @@ void TDbgDbf::CreateForm() {
   oClient->setMinimumSize(kClientWidth, kClientHeight);
   oLayout->addWidget(oClient);
 
-  oReBar1 = new QFrame(oClient);
-  oReBar1->setGeometry(0, 0, kClientWidth, 30);
-  oReBar1->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-  oRebarBand = new QFrame(oReBar1);
-  oRebarBand->setGeometry(2, 2, kClientWidth - 4, 26);
-  oToolBar = new QToolBar(oRebarBand);
-  oToolBar->setGeometry(0, 0, kClientWidth - 4, 26);
-  oToolBar->setIconSize(QSize(22, 22));
+  const TReBar oBar = NEWREBAR(oClient, kClientWidth, 22);
+  oReBar1 = oBar.oReBar1;
+  oRebarBand = oBar.oRebarBand;
+  oToolBar = oBar.oToolBar;
 
   oGrpAreas = new QGroupBox(QStringLiteral("Areas"), oClient);
   oGrpAreas->setGeometry(15, 35, 130, 346);
