@@ -15,6 +15,7 @@
 
 #include "engine/cdx_impl.h"
 #include "engine/expr_functions.h"
+#include "port/memory.h"
 #include "port/path.h"
 
 namespace xb {
@@ -85,31 +86,41 @@ struct KeyPlan {
     uint32_t offset;
     uint16_t width;
     bool date;
+    bool wide;  // 16 bytes can be copied at once: the record has them, the slice is shorter
   };
   std::vector<Slice> slices;
   bool usable = false;
 
-  // Writes the key's bytes; false when the evaluator must decide.
+  // Writes the key's bytes, and maybe some bytes past them (out has 16 spare); false
+  // when the evaluator must decide.
   bool Apply(std::string_view rec, char* out) const {
     for (const Slice& s : slices) {
       const char* p = rec.data() + s.offset;
       if (s.date && !PlainDate(p)) return false;
-      std::memcpy(out, p, s.width);
+      if (s.wide) {
+        std::memcpy(out, p, 16);
+      } else {
+        std::memcpy(out, p, s.width);
+      }
       out += s.width;
     }
     return true;
   }
 
-  // Eight blanks, or digits of a year from 1000 and a day every month has: DTOS gives
-  // the same bytes back.
+  // Eight blanks, or a real date of a year from 1000 written as DTOS writes it: DTOS
+  // gives the same bytes back.
   static bool PlainDate(const char* p) {
     if (std::memcmp(p, "        ", 8) == 0) return true;
     for (int i = 0; i < 8; ++i) {
       if (p[i] < '0' || p[i] > '9') return false;
     }
+    const int year = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
     const int month = (p[4] - '0') * 10 + (p[5] - '0');
     const int day = (p[6] - '0') * 10 + (p[7] - '0');
-    return p[0] != '0' && month >= 1 && month <= 12 && day >= 1 && day <= 28;
+    if (year < 1000 || month < 1 || month > 12 || day < 1) return false;
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
   }
 };
 
@@ -155,7 +166,7 @@ KeyPlan PlanKey(const std::string& text, const std::vector<FieldDef>& fields, ui
     }
     const FieldDef* f = field(n);
     if (f == nullptr || f->type != (date ? 'D' : 'C') || f->offset + f->width > record_length) return {};
-    plan.slices.push_back({f->offset, f->width, date});
+    plan.slices.push_back({f->offset, f->width, date, f->width < 16 && f->offset + 16 <= record_length});
     if (i == text.size()) break;
     if (text[i] != '+') return {};
     ++i;
@@ -166,7 +177,7 @@ KeyPlan PlanKey(const std::string& text, const std::vector<FieldDef>& fields, ui
 
 // An entry being sorted: the first 16 key bytes as two big-endian integers (the whole
 // key for most tags), and its record. Longer keys keep their bytes beside.
-struct Item {
+struct __attribute__((packed, aligned(4))) Item {
   uint64_t hi, lo;
   uint32_t recno;
 };
@@ -194,13 +205,22 @@ bool Less(const Item& a, const char* a_tail, const Item& b, const char* b_tail, 
   return a.recno < b.recno;
 }
 
+// Without the tails: whether a is not before b, worked out without branches (which
+// entry goes to which range cannot be predicted).
+bool NotBefore(const Item& a, const Item& b) {
+  const bool hi_gt = a.hi > b.hi, hi_eq = a.hi == b.hi;
+  const bool lo_gt = a.lo > b.lo, lo_eq = a.lo == b.lo;
+  return hi_gt | (hi_eq & (lo_gt | (lo_eq & (a.recno >= b.recno))));
+}
+
 // Below this many records the table is read on one thread.
 constexpr uint32_t kThreadedFrom = 4096;
 // Entries per key range, about: a range sorts inside the processor's caches.
-constexpr uint32_t kRangeSize = 4096;
-constexpr uint32_t kMaxRanges = 512;
-// Sampled records per range boundary.
-constexpr uint32_t kSamplesPerRange = 8;
+constexpr uint32_t kRangeSize = 16384;
+constexpr uint32_t kMaxRanges = 256;
+// Sampled records per range boundary: ranges then come within a few tenths of their
+// expected size.
+constexpr uint32_t kSamplesPerRange = 32;
 
 // Collects, sorts and hands over the entries of every tag.
 class KeyBuilder {
@@ -239,8 +259,13 @@ class KeyBuilder {
       for (const KeyPlan::Slice& sl : w.plan.slices) width += sl.width;
       if (width != tags_[t].key_length) w.plan.usable = false;
       w.tail = tags_[t].key_length > 16 ? tags_[t].key_length - 16u : 0u;
+      const size_t len = tags_[t].key_length;
+      if (len < 8) w.mask_hi = ~(~uint64_t{0} >> (8 * len));
+      if (len <= 8) w.mask_lo = 0;
+      if (len > 8 && len < 16) w.mask_lo = ~(~uint64_t{0} >> (8 * (len - 8)));
       if (w.tail > 0) w.long_keys.resize(size_t{count_} * tags_[t].key_length);
     }
+    sampled_.assign(workers_, 0);
     XB_RETURN_IF_ERROR(ChooseRanges());
     first_task_.assign(tags_.size() + 1, 0);
     for (size_t t = 0; t < tags_.size(); ++t) {
@@ -249,8 +274,8 @@ class KeyBuilder {
     const uint32_t tasks = first_task_.back();
     done_ = std::make_unique<std::atomic<bool>[]>(tasks);
     for (uint32_t k = 0; k < tasks; ++k) done_[k] = false;
-    parts_.resize(workers_);
     lanes_ = std::make_unique<Lane[]>(workers_);
+    XB_RETURN_IF_ERROR(LayOutRanges());
     for (unsigned w = 1; w < workers_; ++w) threads_.emplace_back([this, w] { WorkerMain(w); });
     lanes_[0].status = CollectLane(0);
     {
@@ -277,11 +302,12 @@ class KeyBuilder {
     char key[16 + cdx::kMaxKeyLength];
     for (uint32_t k = first_task_[t]; k < first_task_[t + 1]; ++k) {
       Await(k);
-      for (const Item& it : parts_[0][k]) {
-        StoreBigEndian(it.hi, key);
-        StoreBigEndian(it.lo, key + 8);
-        if (w.tail > 0) std::memcpy(key + 16, w.long_keys.data() + size_t{it.recno - 1} * len + 16, w.tail);
-        XB_RETURN_IF_ERROR(give(std::string_view(key, len), it.recno));
+      const Range& r = ranges_of_[k];
+      for (const Item* it = r.sorted; it != r.sorted + r.count; ++it) {
+        StoreBigEndian(it->hi, key);
+        StoreBigEndian(it->lo, key + 8);
+        if (w.tail > 0) std::memcpy(key + 16, w.long_keys.data() + size_t{it->recno - 1} * len + 16, w.tail);
+        XB_RETURN_IF_ERROR(give(std::string_view(key, len), it->recno));
       }
     }
     return Status::Ok();
@@ -294,6 +320,21 @@ class KeyBuilder {
     std::string long_keys;        // key_length bytes per record, when keys are longer than 16
     std::vector<Item> splitters;  // the first entry of each range after the first
     std::string splitter_tails;
+    port::BigBlock store;           // the ranges' room, one after the other
+    std::vector<uint32_t> hits;     // sampled entries per range and thread
+    uint64_t mask_hi = ~uint64_t{0}, mask_lo = ~uint64_t{0};  // the key's bytes among the first 16
+  };
+  // A range's entries: each thread fills its own room, the rest of its share (when the
+  // sample misjudged the range) going to its spill; sorting gathers them at `base`.
+  struct Range {
+    Item* base = nullptr;
+    uint32_t room = 0;
+    const Item* sorted = nullptr;
+    uint32_t count = 0;
+    std::vector<Item> overflow;
+  };
+  struct Share {
+    uint32_t offset = 0, room = 0, size = 0;
   };
   // What one thread keeps while it reads its share of the table.
   struct Lane {
@@ -301,6 +342,8 @@ class KeyBuilder {
     std::string bytes;
     std::atomic<uint32_t> done{0};
     Status status;
+    std::vector<Share> shares;            // per range
+    std::vector<std::vector<Item>> spill;  // per range
   };
 
 
@@ -325,8 +368,9 @@ class KeyBuilder {
     std::memcpy(out, lane.bytes.data(), b.key_length);
   }
 
-  static Item ItemOf(const char* key, uint32_t recno) {
-    return {LoadBigEndian(key), LoadBigEndian(key + 8), recno};
+  // The bytes past the key's length count as zeros.
+  static Item ItemOf(const char* key, const TagWork& w, uint32_t recno) {
+    return {LoadBigEndian(key) & w.mask_hi, LoadBigEndian(key + 8) & w.mask_lo, recno};
   }
 
   // Range boundaries from the keys of records spread evenly over the table. The same
@@ -338,7 +382,7 @@ class KeyBuilder {
     std::string rec(rec_len_, ' ');
     for (uint32_t i = 0; i < samples; ++i) {
       const uint32_t recno = 1 + static_cast<uint32_t>((uint64_t{i} * count_ + count_ / 2) / samples);
-      XB_RETURN_IF_ERROR(table_->file()->Read(header_ + uint64_t{recno - 1} * rec_len_, rec_len_, rec.data()));
+      XB_RETURN_IF_ERROR(table_->ReadRecord(recno, &rec));
       recs.push_back(rec);
     }
     recs.push_back(table_->BlankRecord());
@@ -355,7 +399,7 @@ class KeyBuilder {
         if (std::memcmp(a, b, len) != 0) w.plan.usable = false;
         if (i + 1 == recs.size()) break;  // the blank record only tries the plan
         const uint32_t recno = 1 + static_cast<uint32_t>((uint64_t{i} * count_ + count_ / 2) / samples);
-        items.push_back(ItemOf(b, recno));
+        items.push_back(ItemOf(b, w, recno));
         tails.append(b + 16, w.tail);
       }
       std::vector<uint32_t> order(items.size());
@@ -369,12 +413,39 @@ class KeyBuilder {
         w.splitters.push_back(items[at]);
         w.splitter_tails.append(tails, size_t{at} * w.tail, w.tail);
       }
+      // Where each thread's entries will go: a table in record order (a diary is
+      // mostly in date order) sends each thread's share to some ranges only.
+      w.hits.assign(size_t{ranges} * workers_, 0);
+      for (size_t i = 0; i < items.size(); ++i) {
+        const unsigned lane = WorkerOf(items[i].recno);
+        ++w.hits[size_t{RangeOf(w, items[i], tails.data() + i * w.tail)} * workers_ + lane];
+      }
+    }
+    for (uint32_t i = 0; i < samples; ++i) {
+      ++sampled_[WorkerOf(1 + static_cast<uint32_t>((uint64_t{i} * count_ + count_ / 2) / samples))];
     }
     return Status::Ok();
   }
 
+  unsigned WorkerOf(uint32_t recno) const {
+    unsigned w = 0;
+    while (w + 1 < workers_ && recno >= FirstOf(w + 1)) ++w;
+    return w;
+  }
+
   // Which range of tag t an entry falls in.
   uint32_t RangeOf(const TagWork& w, const Item& it, const char* tail) const {
+    if (w.tail == 0) {
+      const Item* s = w.splitters.data();
+      size_t n = w.splitters.size(), at = 0;
+      while (n > 0) {
+        const size_t half = n / 2;
+        const bool after = NotBefore(it, s[at + half]);
+        at = after ? at + half + 1 : at;
+        n = after ? n - half - 1 : half;
+      }
+      return static_cast<uint32_t>(at);
+    }
     uint32_t lo = 0, hi = static_cast<uint32_t>(w.splitters.size());
     while (lo < hi) {
       const uint32_t mid = (lo + hi) / 2;
@@ -387,19 +458,52 @@ class KeyBuilder {
     return lo;
   }
 
+  // The first record of thread w's share (one past the last share for w = workers_).
+  uint32_t FirstOf(unsigned w) const { return 1 + static_cast<uint32_t>(uint64_t{count_} * w / workers_); }
+
+  // Room for each range, each thread's share of it a little more than the sample
+  // promises, so that the shares rarely spill.
+  Status LayOutRanges() {
+    ranges_of_.resize(first_task_.back());
+    for (unsigned w = 0; w < workers_; ++w) {
+      lanes_[w].shares.resize(first_task_.back());
+      lanes_[w].spill.resize(first_task_.back());
+    }
+    for (size_t t = 0; t < tags_.size(); ++t) {
+      const uint32_t ranges = first_task_[t + 1] - first_task_[t];
+      size_t total = 0;
+      for (uint32_t k = first_task_[t]; k < first_task_[t + 1]; ++k) {
+        uint32_t room = 0;
+        for (unsigned w = 0; w < workers_; ++w) {
+          const uint64_t share = FirstOf(w + 1) - FirstOf(w);
+          const uint32_t expect = sampled_[w] == 0 || per_tag_[t].hits.empty()
+                                      ? static_cast<uint32_t>(share / ranges)
+                                      : static_cast<uint32_t>(share * per_tag_[t].hits[size_t{k - first_task_[t]} * workers_ + w] / sampled_[w]);
+          Share& sh = lanes_[w].shares[k];
+          sh.offset = room;
+          sh.room = expect + expect / 2 + 64;
+          room += sh.room;
+        }
+        ranges_of_[k].room = room;
+        total += room;
+      }
+      per_tag_[t].store = port::BigBlock(total * sizeof(Item));
+      Item* at = static_cast<Item*>(per_tag_[t].store.data());
+      if (at == nullptr && total > 0) {
+        return Status::IoError("not enough memory to sort the keys of tag " + tags_[t].name);
+      }
+      for (uint32_t k = first_task_[t]; k < first_task_[t + 1]; ++k) {
+        ranges_of_[k].base = at;
+        at += ranges_of_[k].room;
+      }
+    }
+    return Status::Ok();
+  }
+
   // Thread w's share of the records: their keys, each in its range.
   Status CollectLane(unsigned w) {
     Lane& lane = lanes_[w];
-    std::vector<std::vector<Item>>& parts = parts_[w];
-    parts.resize(first_task_.back());
-    const uint32_t first = 1 + static_cast<uint32_t>(uint64_t{count_} * w / workers_);
-    const uint32_t last = static_cast<uint32_t>(uint64_t{count_} * (w + 1) / workers_);
-    for (size_t t = 0; t < tags_.size(); ++t) {
-      const uint32_t ranges = first_task_[t + 1] - first_task_[t];
-      // The first thread's part of a range takes the others' when it is sorted.
-      const uint32_t expect = (w == 0 ? count_ : last - first + 1) / ranges;
-      for (uint32_t k = first_task_[t]; k < first_task_[t + 1]; ++k) parts[k].reserve(expect + expect / 4 + 16);
-    }
+    const uint32_t first = FirstOf(w), last = FirstOf(w + 1) - 1;
     if (first > last) return Status::Ok();
     const uint32_t chunk = std::max<uint32_t>(1, (1u << 20) / rec_len_);
     std::string buf;
@@ -417,8 +521,14 @@ class KeyBuilder {
           if (tw.tail > 0) {
             std::memcpy(tw.long_keys.data() + size_t{recno - 1} * tags_[t].key_length, key, tags_[t].key_length);
           }
-          const Item it = ItemOf(key, recno);
-          parts[first_task_[t] + RangeOf(tw, it, key + 16)].push_back(it);
+          const Item it = ItemOf(key, tw, recno);
+          const uint32_t k = first_task_[t] + RangeOf(tw, it, key + 16);
+          Share& sh = lane.shares[k];
+          if (sh.size < sh.room) {
+            ranges_of_[k].base[sh.offset + sh.size++] = it;
+          } else {
+            lane.spill[k].push_back(it);
+          }
         }
       }
       from += n;
@@ -450,14 +560,38 @@ class KeyBuilder {
     const uint32_t k = next_task_++;
     if (k >= first_task_.back()) return false;
     const size_t t = std::upper_bound(first_task_.begin(), first_task_.end(), k) - first_task_.begin() - 1;
-    std::vector<Item>& all = parts_[0][k];
-    for (unsigned w = 1; w < workers_; ++w) {
-      all.insert(all.end(), parts_[w][k].begin(), parts_[w][k].end());
-      std::vector<Item>().swap(parts_[w][k]);
+    Range& r = ranges_of_[k];
+    uint32_t n = 0, spilt = 0;
+    for (unsigned w = 0; w < workers_; ++w) {
+      const Share& sh = lanes_[w].shares[k];
+      if (sh.offset != n) std::memmove(r.base + n, r.base + sh.offset, size_t{sh.size} * sizeof(Item));
+      n += sh.size;
+      spilt += static_cast<uint32_t>(lanes_[w].spill[k].size());
     }
+    Item* all = r.base;
+    if (spilt > 0) {
+      const bool fits = n + spilt <= r.room;
+      if (!fits) {
+        r.overflow.reserve(n + spilt);
+        r.overflow.assign(r.base, r.base + n);
+      }
+      for (unsigned w = 0; w < workers_; ++w) {
+        std::vector<Item>& sp = lanes_[w].spill[k];
+        if (fits) {
+          std::copy(sp.begin(), sp.end(), r.base + n);
+        } else {
+          r.overflow.insert(r.overflow.end(), sp.begin(), sp.end());
+        }
+        n += static_cast<uint32_t>(sp.size());
+        std::vector<Item>().swap(sp);
+      }
+      if (!fits) all = r.overflow.data();
+    }
+    r.sorted = all;
+    r.count = n;
     const TagWork& tw = per_tag_[t];
     if (tw.tail == 0) {
-      std::sort(all.begin(), all.end(), [](const Item& a, const Item& b) {
+      std::sort(all, all + n, [](const Item& a, const Item& b) {
         if (a.hi != b.hi) return a.hi < b.hi;
         if (a.lo != b.lo) return a.lo < b.lo;
         return a.recno < b.recno;
@@ -465,7 +599,7 @@ class KeyBuilder {
     } else {
       const char* keys = tw.long_keys.data() + 16;
       const size_t len = tags_[t].key_length;
-      std::sort(all.begin(), all.end(), [&](const Item& a, const Item& b) {
+      std::sort(all, all + n, [&](const Item& a, const Item& b) {
         return Less(a, keys + size_t{a.recno - 1} * len, b, keys + size_t{b.recno - 1} * len, tw.tail);
       });
     }
@@ -492,10 +626,11 @@ class KeyBuilder {
   uint32_t count_ = 0, rec_len_ = 0;
   uint64_t header_ = 0;
   unsigned workers_ = 1;
+  std::vector<uint32_t> sampled_;  // sampled records per thread
   uint32_t ranges_ = 1;
   std::vector<TagWork> per_tag_;
   std::vector<uint32_t> first_task_;  // tag t's ranges are tasks first_task_[t] ...
-  std::vector<std::vector<std::vector<Item>>> parts_;  // [thread][task]
+  std::vector<Range> ranges_of_;  // per task
   std::unique_ptr<Lane[]> lanes_;
   std::vector<std::thread> threads_;
   std::unique_ptr<std::atomic<bool>[]> done_;
