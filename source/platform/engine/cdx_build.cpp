@@ -88,8 +88,55 @@ struct KeyPlan {
     bool date;
     bool wide;  // 16 bytes can be copied at once: the record has them, the slice is shorter
   };
+  // Keys of up to 16 bytes are put together as two big-endian integers (the way they
+  // are sorted) without passing through memory: the slices cut where the second
+  // integer begins, each with the shift that puts it in place.
+  struct Piece {
+    uint32_t offset;
+    uint8_t width, shift, word;
+    bool load8;  // the record has 8 bytes from the offset on
+  };
   std::vector<Slice> slices;
+  std::vector<Piece> pieces;
+  std::vector<uint32_t> dates;
   bool usable = false;
+
+  void CutPieces(uint32_t record_length) {
+    uint32_t pos = 0;
+    for (const Slice& s : slices) {
+      if (s.date) dates.push_back(s.offset);
+      for (uint32_t done = 0; done < s.width && pos < 16;) {
+        const uint32_t w = std::min<uint32_t>(s.width - done, 8 - pos % 8);
+        const uint32_t at = s.offset + done;
+        pieces.push_back({at, static_cast<uint8_t>(w), static_cast<uint8_t>(8 * (8 - pos % 8 - w)),
+                          static_cast<uint8_t>(pos / 8), at + 8 <= record_length});
+        pos += w;
+        done += w;
+      }
+    }
+  }
+
+  // The key as two integers, bytes past its length zero; false when the evaluator
+  // must decide.
+  bool Words(const char* rec, uint64_t* hi, uint64_t* lo) const {
+    for (uint32_t d : dates) {
+      if (!PlainDate(rec + d)) return false;
+    }
+    uint64_t word[2] = {0, 0};
+    for (const Piece& p : pieces) {
+      uint64_t v = 0;
+      if (p.load8) {
+        std::memcpy(&v, rec + p.offset, 8);
+        v = __builtin_bswap64(v) >> (64 - 8 * p.width);
+      } else {
+        for (uint32_t i = 0; i < p.width; ++i) v = (v << 8) | static_cast<uint8_t>(rec[p.offset + i]);
+      }
+      word[p.word] |= v << p.shift;
+    }
+    *hi = word[0];
+    *lo = word[1];
+    return true;
+  }
 
   // Writes the key's bytes, and maybe some bytes past them (out has 16 spare); false
   // when the evaluator must decide.
@@ -258,6 +305,7 @@ class KeyBuilder {
       size_t width = 0;
       for (const KeyPlan::Slice& sl : w.plan.slices) width += sl.width;
       if (width != tags_[t].key_length) w.plan.usable = false;
+      w.plan.CutPieces(rec_len_);
       w.tail = tags_[t].key_length > 16 ? tags_[t].key_length - 16u : 0u;
       const size_t len = tags_[t].key_length;
       if (len < 8) w.mask_hi = ~(~uint64_t{0} >> (8 * len));
@@ -293,21 +341,18 @@ class KeyBuilder {
   }
 
   // Gives tag t's entries in key order, sorting on this thread too while the range it
-  // needs is not sorted yet. `give` is called with the key bytes (valid until the next
-  // call) and the record number.
+  // needs is not sorted yet. `give` is called with each entry and the key's bytes past
+  // the 16th (null for keys no longer).
   template <class Give>
   Status ForEachSorted(size_t t, Give&& give) {
     const TagWork& w = per_tag_[t];
     const size_t len = tags_[t].key_length;
-    char key[16 + cdx::kMaxKeyLength];
     for (uint32_t k = first_task_[t]; k < first_task_[t + 1]; ++k) {
       Await(k);
       const Range& r = ranges_of_[k];
       for (const Item* it = r.sorted; it != r.sorted + r.count; ++it) {
-        StoreBigEndian(it->hi, key);
-        StoreBigEndian(it->lo, key + 8);
-        if (w.tail > 0) std::memcpy(key + 16, w.long_keys.data() + size_t{it->recno - 1} * len + 16, w.tail);
-        XB_RETURN_IF_ERROR(give(std::string_view(key, len), it->recno));
+        const char* tail = w.tail > 0 ? w.long_keys.data() + size_t{it->recno - 1} * len + 16 : nullptr;
+        XB_RETURN_IF_ERROR(give(*it, tail));
       }
     }
     return Status::Ok();
@@ -347,16 +392,28 @@ class KeyBuilder {
   };
 
 
-  // The key of a record in `out` (key_length bytes, zero beyond them up to 16);
-  // false when the FOR condition leaves the record out.
-  bool KeyOf(size_t t, std::string_view rec, Lane& lane, char* out) const {
+  // The entry of a record in tag t, and for keys longer than 16 bytes the key's bytes
+  // in `out`; false when the FOR condition leaves the record out.
+  bool EntryOf(size_t t, std::string_view rec, uint32_t recno, Lane& lane, char* out, Item* entry) const {
     const BuildTag& b = tags_[t];
     if (b.for_expr != nullptr) {
       b.for_expr->EvaluateInto(rec, &lane.value);
       if (lane.value.type != Type::kLogical || !lane.value.log) return false;
     }
-    if (b.kind == KeyKind::kChar && per_tag_[t].plan.usable && per_tag_[t].plan.Apply(rec, out)) return true;
+    const TagWork& w = per_tag_[t];
+    if (w.plan.usable && b.kind == KeyKind::kChar) {
+      uint64_t hi = 0, lo = 0;
+      if (w.tail == 0 && w.plan.Words(rec.data(), &hi, &lo)) {
+        *entry = {hi, lo, recno};
+        return true;
+      }
+      if (w.tail > 0 && w.plan.Apply(rec, out)) {
+        *entry = ItemOf(out, w, recno);
+        return true;
+      }
+    }
     Evaluated(t, rec, lane, out);
+    *entry = ItemOf(out, w, recno);
     return true;
   }
 
@@ -390,16 +447,22 @@ class KeyBuilder {
     char a[16 + cdx::kMaxKeyLength] = {}, b[16 + cdx::kMaxKeyLength] = {};
     for (size_t t = 0; t < tags_.size(); ++t) {
       TagWork& w = per_tag_[t];
-      const size_t len = tags_[t].key_length;
       std::vector<Item> items;
       std::string tails;
       for (size_t i = 0; i < recs.size(); ++i) {
-        if (!KeyOf(t, recs[i], lane, a)) continue;
+        // The blank record only tries the plan.
+        const uint32_t recno =
+            i + 1 == recs.size() ? 0 : 1 + static_cast<uint32_t>((uint64_t{i} * count_ + count_ / 2) / samples);
+        Item planned;
+        if (!EntryOf(t, recs[i], recno, lane, a, &planned)) continue;
         Evaluated(t, recs[i], lane, b);
-        if (std::memcmp(a, b, len) != 0) w.plan.usable = false;
-        if (i + 1 == recs.size()) break;  // the blank record only tries the plan
-        const uint32_t recno = 1 + static_cast<uint32_t>((uint64_t{i} * count_ + count_ / 2) / samples);
-        items.push_back(ItemOf(b, w, recno));
+        const Item evaluated = ItemOf(b, w, recno);
+        if (planned.hi != evaluated.hi || planned.lo != evaluated.lo ||
+            (w.tail > 0 && std::memcmp(a + 16, b + 16, w.tail) != 0)) {
+          w.plan.usable = false;
+        }
+        if (i + 1 == recs.size()) break;
+        items.push_back(evaluated);
         tails.append(b + 16, w.tail);
       }
       std::vector<uint32_t> order(items.size());
@@ -516,12 +579,12 @@ class KeyBuilder {
         const std::string_view rec(buf.data() + size_t{i} * rec_len_, rec_len_);
         const uint32_t recno = from + i;
         for (size_t t = 0; t < tags_.size(); ++t) {
-          if (!KeyOf(t, rec, lane, key)) continue;
+          Item it;
+          if (!EntryOf(t, rec, recno, lane, key, &it)) continue;
           TagWork& tw = per_tag_[t];
           if (tw.tail > 0) {
             std::memcpy(tw.long_keys.data() + size_t{recno - 1} * tags_[t].key_length, key, tags_[t].key_length);
           }
-          const Item it = ItemOf(key, tw, recno);
           const uint32_t k = first_task_[t] + RangeOf(tw, it, key + 16);
           Share& sh = lane.shares[k];
           if (sh.size < sh.room) {
@@ -687,15 +750,16 @@ class PageSink {
 class TreeWriter {
  public:
   TreeWriter(uint16_t key_length, uint8_t pad, PageSink* sink)
-      : key_length_(key_length), pad_(pad), sink_(sink), packer_(key_length, pad),
-        ring_(size_t{kRing} * key_length, '\0') {}
+      : key_length_(key_length), stride_(std::max<uint16_t>(key_length, 16)), pad_(pad), sink_(sink),
+        packer_(key_length, pad), ring_(size_t{kRing} * stride_, '\0') {}
 
-  Status Add(std::string_view key, uint32_t recno) {
-    // The packer reads the keys of the page it fills until the page is done: each key
-    // stays in the ring longer than a page can hold entries.
-    char* k = ring_.data() + size_t{count_ % kRing} * key_length_;
-    std::memcpy(k, key.data(), key_length_);
-    const std::string_view kept(k, key_length_);
+  // Where the next key goes (room for 16 bytes at least). The packer reads the keys of
+  // the page it fills until the page is done: each key stays in the ring longer than a
+  // page can hold entries.
+  char* Slot() { return ring_.data() + size_t{count_ % kRing} * stride_; }
+  // The entry whose key is in Slot().
+  Status AddSlot(uint32_t recno) {
+    const std::string_view kept(Slot(), key_length_);
     if (!packer_.Add(kept, recno)) {
       XB_RETURN_IF_ERROR(EmitLeaf(false));
       level_.push_back({std::string(last_key_), last_recno_, leaf_});
@@ -705,6 +769,14 @@ class TreeWriter {
     last_recno_ = recno;
     ++count_;
     return Status::Ok();
+  }
+  // The key just before, when there is one (in the slot before).
+  std::string_view Previous() const {
+    return count_ == 0 ? std::string_view() : last_key_;
+  }
+  Status Add(std::string_view key, uint32_t recno) {
+    std::memcpy(Slot(), key.data(), key_length_);
+    return AddSlot(recno);
   }
 
   Status Finish(uint32_t* root) {
@@ -761,6 +833,7 @@ class TreeWriter {
   }
 
   uint16_t key_length_;
+  uint16_t stride_;
   uint8_t pad_;
   PageSink* sink_;
   cdx::LeafPacker packer_;
@@ -787,15 +860,14 @@ Status WriteIndexFile(port::File* file, std::vector<BuildTag>& tags, KeyBuilder&
     TreeWriter tree(b.key_length, b.pad(), &sink);
     // UNIQUE keeps the first record of every key.
     const bool unique = (b.options & cdx::kOptUnique) != 0;
-    std::string prev;
-    bool any = false;
-    XB_RETURN_IF_ERROR(keys.ForEachSorted(t, [&](std::string_view key, uint32_t recno) -> Status {
-      if (unique) {
-        if (any && key == prev) return Status::Ok();
-        prev.assign(key);
-        any = true;
-      }
-      return tree.Add(key, recno);
+    const size_t tail = b.key_length > 16 ? b.key_length - 16u : 0u;
+    XB_RETURN_IF_ERROR(keys.ForEachSorted(t, [&](const Item& e, const char* rest) -> Status {
+      char* key = tree.Slot();
+      StoreBigEndian(e.hi, key);
+      StoreBigEndian(e.lo, key + 8);
+      if (tail > 0) std::memcpy(key + 16, rest, tail);
+      if (unique && tree.Previous() == std::string_view(key, b.key_length)) return Status::Ok();
+      return tree.AddSlot(e.recno);
     }));
     XB_RETURN_IF_ERROR(tree.Finish(&root));
     cdx::IndexHeader h;
