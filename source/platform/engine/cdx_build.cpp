@@ -268,6 +268,8 @@ constexpr uint32_t kMaxRanges = 256;
 // Sampled records per range boundary: ranges then come within a few tenths of their
 // expected size.
 constexpr uint32_t kSamplesPerRange = 32;
+// Sampled records whose copied keys are compared with the evaluator's, at the most.
+constexpr size_t kVerified = 256;
 
 // Collects, sorts and hands over the entries of every tag.
 class KeyBuilder {
@@ -430,9 +432,9 @@ class KeyBuilder {
     return {LoadBigEndian(key) & w.mask_hi, LoadBigEndian(key + 8) & w.mask_lo, recno};
   }
 
-  // Range boundaries from the keys of records spread evenly over the table. The same
-  // records also try the copied keys against the evaluator: a tag whose keys differ
-  // anywhere is evaluated throughout.
+  // Range boundaries from the keys of records spread evenly over the table. Some of
+  // them, and a blank record, also try the copied keys against the evaluator: a tag
+  // whose keys differ anywhere is evaluated throughout.
   Status ChooseRanges() {
     const uint32_t samples = ranges_ > 1 ? std::min(count_, ranges_ * kSamplesPerRange) : 0;
     std::vector<std::string> recs;
@@ -442,28 +444,32 @@ class KeyBuilder {
       XB_RETURN_IF_ERROR(table_->ReadRecord(recno, &rec));
       recs.push_back(rec);
     }
-    recs.push_back(table_->BlankRecord());
+    const std::string blank = table_->BlankRecord();
     Lane lane;
     char a[16 + cdx::kMaxKeyLength] = {}, b[16 + cdx::kMaxKeyLength] = {};
+    const size_t every = std::max<size_t>(1, recs.size() / kVerified);
     for (size_t t = 0; t < tags_.size(); ++t) {
       TagWork& w = per_tag_[t];
-      std::vector<Item> items;
-      std::string tails;
-      for (size_t i = 0; i < recs.size(); ++i) {
-        // The blank record only tries the plan.
-        const uint32_t recno =
-            i + 1 == recs.size() ? 0 : 1 + static_cast<uint32_t>((uint64_t{i} * count_ + count_ / 2) / samples);
+      auto verify = [&](const std::string& r) {
         Item planned;
-        if (!EntryOf(t, recs[i], recno, lane, a, &planned)) continue;
-        Evaluated(t, recs[i], lane, b);
-        const Item evaluated = ItemOf(b, w, recno);
+        if (!w.plan.usable || !EntryOf(t, r, 0, lane, a, &planned)) return;
+        Evaluated(t, r, lane, b);
+        const Item evaluated = ItemOf(b, w, 0);
         if (planned.hi != evaluated.hi || planned.lo != evaluated.lo ||
             (w.tail > 0 && std::memcmp(a + 16, b + 16, w.tail) != 0)) {
           w.plan.usable = false;
         }
-        if (i + 1 == recs.size()) break;
-        items.push_back(evaluated);
-        tails.append(b + 16, w.tail);
+      };
+      verify(blank);
+      for (size_t i = 0; i < recs.size(); i += every) verify(recs[i]);
+      std::vector<Item> items;
+      std::string tails;
+      for (size_t i = 0; i < recs.size(); ++i) {
+        const uint32_t recno = 1 + static_cast<uint32_t>((uint64_t{i} * count_ + count_ / 2) / samples);
+        Item entry;
+        if (!EntryOf(t, recs[i], recno, lane, a, &entry)) continue;
+        items.push_back(entry);
+        tails.append(a + 16, w.tail);
       }
       std::vector<uint32_t> order(items.size());
       for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
