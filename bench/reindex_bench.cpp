@@ -60,8 +60,9 @@ void BM_ReindexProcess(benchmark::State& state) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  double cpu = 0, user = 0, sys = 0;
-  long peak_kb = 0;
+  // No peak memory: the system counts the memory of the process that starts the
+  // command into it (/usr/bin/time -v gives the command's own).
+  double user = 0, sys = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -75,19 +76,16 @@ void BM_ReindexProcess(benchmark::State& state) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return state.SkipWithError("jornel-dbf reindex failed");
     user += Seconds(ru.ru_utime);
     sys += Seconds(ru.ru_stime);
-    peak_kb = std::max(peak_kb, ru.ru_maxrss);
   }
-  cpu = user + sys;
   const double n = static_cast<double>(state.iterations());
-  state.counters["cpu_ms"] = cpu / n * 1e3;
+  state.counters["cpu_ms"] = (user + sys) / n * 1e3;
   state.counters["user_ms"] = user / n * 1e3;
   state.counters["sys_ms"] = sys / n * 1e3;
-  state.counters["peak_kB"] = static_cast<double>(peak_kb);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ReindexProcess)->Iterations(5)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReindexProcess)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--make-diary") == 0) {

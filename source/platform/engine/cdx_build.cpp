@@ -441,7 +441,9 @@ class KeyBuilder {
     std::string rec(rec_len_, ' ');
     for (uint32_t i = 0; i < samples; ++i) {
       const uint32_t recno = 1 + static_cast<uint32_t>((uint64_t{i} * count_ + count_ / 2) / samples);
-      XB_RETURN_IF_ERROR(table_->ReadRecord(recno, &rec));
+      // Read, not seen through the table's view: the view would bring the whole table
+      // into this process's memory for a few records of each part of it.
+      XB_RETURN_IF_ERROR(table_->file()->Read(header_ + uint64_t{recno - 1} * rec_len_, rec_len_, rec.data()));
       recs.push_back(rec);
     }
     const std::string blank = table_->BlankRecord();
@@ -550,7 +552,7 @@ class KeyBuilder {
                                       : static_cast<uint32_t>(share * per_tag_[t].hits[size_t{k - first_task_[t]} * workers_ + w] / sampled_[w]);
           Share& sh = lanes_[w].shares[k];
           sh.offset = room;
-          sh.room = expect + expect / 2 + 64;
+          sh.room = expect + expect / 4 + 64;
           room += sh.room;
         }
         ranges_of_[k].room = room;
