@@ -228,7 +228,8 @@ TEST(CdxBuildTest, CheckerFindsWrongEntriesAndReindexRepairsThem) {
 // its record count no multiple of anything the builder reads by: every tag must come
 // out in the evaluator's order, whether its keys are copied from the records or
 // evaluated, short or longer than 16 bytes, with dates that DTOS gives back unchanged
-// and dates it does not, runs of equal keys across range boundaries, deleted records.
+// and dates it does not, runs of equal keys across range boundaries, deleted records;
+// UNIQUE and FOR tags keep the first record of each key and the records chosen.
 TEST(CdxBuildTest, LargeTablesGiveTheEvaluatorsOrder) {
   jtest::TempDir dir;
   const std::vector<FieldDef> fields = {cdxtest::Field("FECHA", 'D', 8), cdxtest::Field("HORA", 'C', 4),
@@ -302,6 +303,47 @@ TEST(CdxBuildTest, LargeTablesGiveTheEvaluatorsOrder) {
   EXPECT_NE(built.substr(8, 4), rebuilt.substr(8, 4));
   built.replace(8, 4, rebuilt.substr(8, 4));
   EXPECT_TRUE(built == rebuilt) << "the rebuilt file differs from the built one";
+  index.reset();
+
+  // Tags other programs made UNIQUE or with a FOR condition are rebuilt as such: one
+  // tag per file, its header (right after the directory's leaf) given the option.
+  struct Filtered {
+    const char* expression;
+    const char* for_expression;
+    bool unique;
+  };
+  const Filtered filtered[] = {{"EVENTO+HORA", "", true}, {"Dtos(Fecha)+Hora", "EVENTO = 'E01'", false}};
+  for (const Filtered& f : filtered) {
+    SCOPED_TRACE(f.expression);
+    const std::string ind = dir.File(std::string(f.unique ? "unique" : "for") + ".ind");
+    ASSERT_TRUE(CdxFile::Create(ind, table.get(), {{"T", f.expression}}).ok());
+    std::string bytes = cdxtest::ReadAll(ind);
+    const uint32_t at = cdx::kHeaderSize + cdx::kPageSize;
+    cdx::IndexHeader h;
+    std::string why;
+    ASSERT_TRUE(cdx::ParseIndexHeader(reinterpret_cast<const uint8_t*>(bytes.data()) + at, &h, &why)) << why;
+    ASSERT_EQ(h.expression, f.expression);
+    h.for_expression = f.for_expression;
+    if (f.unique) h.options |= cdx::kOptUnique;
+    if (*f.for_expression != '\0') h.options |= cdx::kOptFor;
+    cdx::EncodeIndexHeader(h, reinterpret_cast<uint8_t*>(bytes.data()) + at);
+    cdxtest::WriteAll(ind, bytes);
+    std::unique_ptr<CdxFile> other;
+    s = CdxFile::Open(ind, OpenMode::kExclusive, false, &table->fields(), &other);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    s = other->Reindex(table.get());
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    std::vector<cdxtest::Entry> expected;
+    std::string rec;
+    for (const cdxtest::Entry& e : cdxtest::ExpectedEntries(table.get(), other->tag(0))) {
+      if (f.unique && !expected.empty() && expected.back().first == e.first) continue;
+      ASSERT_TRUE(table->ReadRecord(e.second, &rec).ok());
+      if (*f.for_expression != '\0' && rec.substr(13, 3) != "E01") continue;
+      expected.push_back(e);
+    }
+    EXPECT_EQ(cdxtest::WalkForward(other->tag(0)), expected);
+    EXPECT_EQ(Check(table.get(), other.get()), std::vector<std::string>());
+  }
 }
 
 // Our own tags over copies of FoxPro tables give the key sequences FoxPro's files hold.
