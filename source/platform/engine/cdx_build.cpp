@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "engine/cdx_impl.h"
@@ -326,11 +327,20 @@ class KeyBuilder {
     for (uint32_t k = 0; k < tasks; ++k) done_[k] = false;
     lanes_ = std::make_unique<Lane[]>(workers_);
     XB_RETURN_IF_ERROR(LayOutRanges());
-    for (unsigned w = 1; w < workers_; ++w) threads_.emplace_back([this, w] { WorkerMain(w); });
+    // A share whose thread the system would not start is read on this one.
+    unsigned started = 1;
+    try {
+      for (; started < workers_; ++started) {
+        const unsigned w = started;
+        threads_.emplace_back([this, w] { WorkerMain(w); });
+      }
+    } catch (const std::system_error&) {
+    }
     lanes_[0].status = CollectLane(0);
+    for (unsigned w = started; w < workers_; ++w) lanes_[w].status = CollectLane(w);
     {
       std::unique_lock<std::mutex> lock(mu_);
-      cv_.wait(lock, [&] { return collected_ + 1 == workers_; });
+      cv_.wait(lock, [&] { return collected_ + 1 == started; });
     }
     for (unsigned w = 0; w < workers_; ++w) XB_RETURN_IF_ERROR(lanes_[w].status);
     {
