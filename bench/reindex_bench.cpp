@@ -73,7 +73,9 @@ void BM_ReindexProcess(benchmark::State& state) {
     rusage ru{};
     wait4(pid, &status, 0, &ru);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return state.SkipWithError("jornel-dbf reindex failed");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      return state.SkipWithError("jornel-dbf reindex failed");
+    }
     user += Seconds(ru.ru_utime);
     sys += Seconds(ru.ru_stime);
   }

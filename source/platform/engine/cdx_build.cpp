@@ -1,8 +1,8 @@
 // Building index files from a table: one pass over the records, split between the
-// processor's cores, computes the keys of every tag and drops each into one of a few
-// hundred key ranges chosen from a sample of the table; the ranges are then sorted one
-// by one, on every core, while the trees are written bottom-up from the ranges already
-// sorted, leaves filled as far as they go.
+// processor's cores, computes the keys of every tag and drops each into one of its key
+// ranges (some sixteen thousand entries each), chosen from a sample of the table; the
+// ranges are then sorted one by one, on every core, while the trees are written
+// bottom-up from the ranges already sorted, leaves filled as far as they go.
 //
 // Layout of a built file: file header at 0, the tag directory's root leaf at 0x400,
 // then per tag its 1024-byte header, its leaves and its interior levels (root last).
@@ -377,9 +377,10 @@ class KeyBuilder {
     std::string long_keys;        // key_length bytes per record, when keys are longer than 16
     std::vector<Item> splitters;  // the first entry of each range after the first
     std::string splitter_tails;
-    port::BigBlock store;           // the ranges' room, one after the other
-    std::vector<uint32_t> hits;     // sampled entries per range and thread
-    uint64_t mask_hi = ~uint64_t{0}, mask_lo = ~uint64_t{0};  // the key's bytes among the first 16
+    port::BigBlock store;         // the ranges' room, one after the other
+    std::vector<uint32_t> hits;   // sampled entries per range and thread
+    // Which of the first 16 bytes are the key's.
+    uint64_t mask_hi = ~uint64_t{0}, mask_lo = ~uint64_t{0};
   };
   // A range's entries: each thread fills its own room, the rest of its share (when the
   // sample misjudged the range) going to its spill; sorting gathers them at `base`.
@@ -402,7 +403,6 @@ class KeyBuilder {
     std::vector<Share> shares;            // per range
     std::vector<std::vector<Item>> spill;  // per range
   };
-
 
   // The entry of a record in tag t, and for keys longer than 16 bytes the key's bytes
   // in `out`; false when the FOR condition leaves the record out.
@@ -453,7 +453,7 @@ class KeyBuilder {
       const uint32_t recno = 1 + static_cast<uint32_t>((uint64_t{i} * count_ + count_ / 2) / samples);
       // Read, not seen through the table's view: the view would bring the whole table
       // into this process's memory for a few records of each part of it.
-      XB_RETURN_IF_ERROR(table_->file()->Read(header_ + uint64_t{recno - 1} * rec_len_, rec_len_, rec.data()));
+      XB_RETURN_IF_ERROR(table_->file()->Read(RecordAt(recno), rec_len_, rec.data()));
       recs.push_back(rec);
     }
     const std::string blank = table_->BlankRecord();
@@ -539,6 +539,8 @@ class KeyBuilder {
     return lo;
   }
 
+  uint64_t RecordAt(uint32_t recno) const { return header_ + uint64_t{recno - 1} * rec_len_; }
+
   // The first record of thread w's share (one past the last share for w = workers_).
   uint32_t FirstOf(unsigned w) const { return 1 + static_cast<uint32_t>(uint64_t{count_} * w / workers_); }
 
@@ -557,9 +559,11 @@ class KeyBuilder {
         uint32_t room = 0;
         for (unsigned w = 0; w < workers_; ++w) {
           const uint64_t share = FirstOf(w + 1) - FirstOf(w);
-          const uint32_t expect = sampled_[w] == 0 || per_tag_[t].hits.empty()
-                                      ? static_cast<uint32_t>(share / ranges)
-                                      : static_cast<uint32_t>(share * per_tag_[t].hits[size_t{k - first_task_[t]} * workers_ + w] / sampled_[w]);
+          const std::vector<uint32_t>& hits = per_tag_[t].hits;
+          const uint32_t expect =
+              sampled_[w] == 0 || hits.empty()
+                  ? static_cast<uint32_t>(share / ranges)
+                  : static_cast<uint32_t>(share * hits[size_t{k - first_task_[t]} * workers_ + w] / sampled_[w]);
           Share& sh = lanes_[w].shares[k];
           sh.offset = room;
           sh.room = expect + expect / 4 + 64;
@@ -592,7 +596,7 @@ class KeyBuilder {
     for (uint32_t from = first; from <= last;) {
       const uint32_t n = std::min(chunk, last - from + 1);
       buf.resize(size_t{n} * rec_len_);
-      XB_RETURN_IF_ERROR(table_->file()->Read(header_ + uint64_t{from - 1} * rec_len_, buf.size(), buf.data()));
+      XB_RETURN_IF_ERROR(table_->file()->Read(RecordAt(from), buf.size(), buf.data()));
       for (uint32_t i = 0; i < n; ++i) {
         const std::string_view rec(buf.data() + size_t{i} * rec_len_, rec_len_);
         const uint32_t recno = from + i;
@@ -601,7 +605,8 @@ class KeyBuilder {
           if (!EntryOf(t, rec, recno, lane, key, &it)) continue;
           TagWork& tw = per_tag_[t];
           if (tw.tail > 0) {
-            std::memcpy(tw.long_keys.data() + size_t{recno - 1} * tags_[t].key_length, key, tags_[t].key_length);
+            const size_t len = tags_[t].key_length;
+            std::memcpy(tw.long_keys.data() + size_t{recno - 1} * len, key, len);
           }
           const uint32_t k = first_task_[t] + RangeOf(tw, it, key + 16);
           Share& sh = lane.shares[k];
@@ -917,7 +922,9 @@ Status WriteIndexFile(port::File* file, std::vector<BuildTag>& tags, KeyBuilder&
                              std::string_view(names).substr(b * kNameLength, kNameLength),
                              header_offsets[b]) < 0;
   });
-  auto name = [&](uint32_t i) { return std::string_view(names).substr(size_t{i} * kNameLength, kNameLength); };
+  auto name = [&](uint32_t i) {
+    return std::string_view(names).substr(size_t{i} * kNameLength, kNameLength);
+  };
   cdx::LeafSizer sizer(kNameLength, cdx::kPadChar);
   bool one_leaf = true;
   for (uint32_t i : order) {

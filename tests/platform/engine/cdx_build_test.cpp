@@ -252,9 +252,10 @@ TEST(CdxBuildTest, LargeTablesGiveTheEvaluatorsOrder) {
     const int32_t day = JdnFromYmd(1995, 1, 1) + static_cast<int32_t>(rng() % 5 == 0 ? rng() % 20000 : i / 5);
     std::string fecha = i % 97 == 0 ? odd_dates[(i / 97) % std::size(odd_dates)] : Dtos(day);
     char hora[8], evento[8], importe[16];
-    std::snprintf(hora, sizeof hora, "%02u%02u", static_cast<unsigned>(rng() % 24), static_cast<unsigned>(rng() % 60));
+    const unsigned h = rng() % 24, m = rng() % 60;
+    std::snprintf(hora, sizeof hora, "%02u%02u", h, m);
     std::snprintf(evento, sizeof evento, "E%02u", static_cast<unsigned>(rng() % 40));
-    std::snprintf(importe, sizeof importe, "%9.2f", static_cast<double>(static_cast<int>(rng() % 20000) - 10000) / 100);
+    std::snprintf(importe, sizeof importe, "%9.2f", (static_cast<int>(rng() % 20000) - 10000) / 100.0);
     // Few texts: long runs of equal keys.
     std::string texto = "texto " + std::to_string(rng() % 6);
     texto.resize(30, ' ');
