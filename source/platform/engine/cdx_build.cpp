@@ -123,6 +123,11 @@ struct KeyPlan {
     for (uint32_t d : dates) {
       if (!PlainDate(rec + d)) return false;
     }
+    PutWords(rec, hi, lo);
+    return true;
+  }
+  // The same for a record whose dates are known to be plain.
+  void PutWords(const char* rec, uint64_t* hi, uint64_t* lo) const {
     uint64_t word[2] = {0, 0};
     for (const Piece& p : pieces) {
       uint64_t v = 0;
@@ -136,7 +141,6 @@ struct KeyPlan {
     }
     *hi = word[0];
     *lo = word[1];
-    return true;
   }
 
   // Writes the key's bytes, and maybe some bytes past them (out has 16 spare); false
@@ -318,6 +322,15 @@ class KeyBuilder {
     }
     sampled_.assign(workers_, 0);
     XB_RETURN_IF_ERROR(ChooseRanges());
+    // The dates the copied keys take, each looked at once a record.
+    for (size_t t = 0; t < tags_.size(); ++t) {
+      TagWork& w = per_tag_[t];
+      w.copied = w.plan.usable && tags_[t].kind == KeyKind::kChar && w.tail == 0 && tags_[t].for_expr == nullptr;
+      if (!w.copied) continue;
+      for (uint32_t d : w.plan.dates) {
+        if (std::find(dates_.begin(), dates_.end(), d) == dates_.end()) dates_.push_back(d);
+      }
+    }
     first_task_.assign(tags_.size() + 1, 0);
     for (size_t t = 0; t < tags_.size(); ++t) {
       first_task_[t + 1] = first_task_[t] + static_cast<uint32_t>(per_tag_[t].splitters.size() + 1);
@@ -379,6 +392,7 @@ class KeyBuilder {
     std::string splitter_tails;
     port::BigBlock store;         // the ranges' room, one after the other
     std::vector<uint32_t> hits;   // sampled entries per range and thread
+    bool copied = false;          // every entry is the record's bytes, as two integers
     // Which of the first 16 bytes are the key's.
     uint64_t mask_hi = ~uint64_t{0}, mask_lo = ~uint64_t{0};
   };
@@ -600,10 +614,18 @@ class KeyBuilder {
       for (uint32_t i = 0; i < n; ++i) {
         const std::string_view rec(buf.data() + size_t{i} * rec_len_, rec_len_);
         const uint32_t recno = from + i;
+        bool plain = true;
+        for (uint32_t d : dates_) plain = plain && KeyPlan::PlainDate(rec.data() + d);
         for (size_t t = 0; t < tags_.size(); ++t) {
-          Item it;
-          if (!EntryOf(t, rec, recno, lane, key, &it)) continue;
           TagWork& tw = per_tag_[t];
+          Item it;
+          if (tw.copied && plain) {
+            uint64_t hi, lo;
+            tw.plan.PutWords(rec.data(), &hi, &lo);
+            it = {hi, lo, recno};
+          } else if (!EntryOf(t, rec, recno, lane, key, &it)) {
+            continue;
+          }
           if (tw.tail > 0) {
             const size_t len = tags_[t].key_length;
             std::memcpy(tw.long_keys.data() + size_t{recno - 1} * len, key, len);
@@ -713,6 +735,7 @@ class KeyBuilder {
   uint64_t header_ = 0;
   unsigned workers_ = 1;
   std::vector<uint32_t> sampled_;  // sampled records per thread
+  std::vector<uint32_t> dates_;    // where the copied keys' dates are in a record
   uint32_t ranges_ = 1;
   std::vector<TagWork> per_tag_;
   std::vector<uint32_t> first_task_;  // tag t's ranges are tasks first_task_[t] ...
