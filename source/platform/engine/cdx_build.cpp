@@ -461,10 +461,13 @@ class KeyBuilder {
   // whose keys differ anywhere is evaluated throughout.
   Status ChooseRanges() {
     const uint32_t samples = ranges_ > 1 ? std::min(count_, ranges_ * kSamplesPerRange) : 0;
+    auto sampled = [&](uint32_t i) {
+      return 1 + static_cast<uint32_t>((uint64_t{i} * count_ + count_ / 2) / samples);
+    };
     std::vector<std::string> recs;
     std::string rec(rec_len_, ' ');
     for (uint32_t i = 0; i < samples; ++i) {
-      const uint32_t recno = 1 + static_cast<uint32_t>((uint64_t{i} * count_ + count_ / 2) / samples);
+      const uint32_t recno = sampled(i);
       // Read, not seen through the table's view: the view would bring the whole table
       // into this process's memory for a few records of each part of it.
       XB_RETURN_IF_ERROR(table_->file()->Read(RecordAt(recno), rec_len_, rec.data()));
@@ -490,10 +493,9 @@ class KeyBuilder {
       for (size_t i = 0; i < recs.size(); i += every) verify(recs[i]);
       std::vector<Item> items;
       std::string tails;
-      for (size_t i = 0; i < recs.size(); ++i) {
-        const uint32_t recno = 1 + static_cast<uint32_t>((uint64_t{i} * count_ + count_ / 2) / samples);
+      for (uint32_t i = 0; i < recs.size(); ++i) {
         Item entry;
-        if (!EntryOf(t, recs[i], recno, lane, a, &entry)) continue;
+        if (!EntryOf(t, recs[i], sampled(i), lane, a, &entry)) continue;
         items.push_back(entry);
         tails.append(a + 16, w.tail);
       }
@@ -512,13 +514,11 @@ class KeyBuilder {
       // mostly in date order) sends each thread's share to some ranges only.
       w.hits.assign(size_t{ranges} * workers_, 0);
       for (size_t i = 0; i < items.size(); ++i) {
-        const unsigned lane = WorkerOf(items[i].recno);
-        ++w.hits[size_t{RangeOf(w, items[i], tails.data() + i * w.tail)} * workers_ + lane];
+        const unsigned owner = WorkerOf(items[i].recno);
+        ++w.hits[size_t{RangeOf(w, items[i], tails.data() + i * w.tail)} * workers_ + owner];
       }
     }
-    for (uint32_t i = 0; i < samples; ++i) {
-      ++sampled_[WorkerOf(1 + static_cast<uint32_t>((uint64_t{i} * count_ + count_ / 2) / samples))];
-    }
+    for (uint32_t i = 0; i < samples; ++i) ++sampled_[WorkerOf(sampled(i))];
     return Status::Ok();
   }
 
