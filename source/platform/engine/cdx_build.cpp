@@ -257,8 +257,8 @@ bool Less(const Item& a, const char* a_tail, const Item& b, const char* b_tail, 
   return a.recno < b.recno;
 }
 
-// Without the tails: whether a is not before b, worked out without branches (which
-// entry goes to which range cannot be predicted).
+// Without the tails: whether a is not before b, the halves and the record compared at
+// once rather than one after the other.
 bool NotBefore(const Item& a, const Item& b) {
   const bool hi_gt = a.hi > b.hi, hi_eq = a.hi == b.hi;
   const bool lo_gt = a.lo > b.lo, lo_eq = a.lo == b.lo;
