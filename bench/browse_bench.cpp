@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "big_diary.h"
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
 #include "engine/cdx_file.h"
@@ -50,19 +51,8 @@ BenchDir& Dir() {
 std::string TableOf(uint32_t rows) { return Dir().path + "/Jornel" + std::to_string(rows) + ".dat"; }
 std::string IndexOf(uint32_t rows) { return Dir().path + "/Jornel" + std::to_string(rows) + ".ind"; }
 
-std::vector<xb::FieldDef> DiaryFields() {
-  std::vector<xb::FieldDef> f = {
-      {"FECHA", 'D', 8, 0},     {"HORA", 'C', 4, 0},      {"EVENTO", 'C', 2, 0},
-      {"TRABAJO", 'C', 2, 0},   {"CONTROLA", 'C', 2, 0},  {"ESTADO", 'C', 1, 0},
-      {"PROTOCOLO", 'C', 1, 0}, {"ESPONJAS", 'C', 1, 0},  {"ENVIADO", 'C', 1, 0},
-      {"NUMERO", 'N', 4, 0},    {"TIPOINSEM", 'C', 1, 0}, {"CONFIRMADO", 'C', 1, 0},
-      {"NOTAS", 'C', 4, 0},
-  };
-  xb::LayoutFields(&f);
-  return f;
-}
-
-std::string Code(uint32_t n) { return std::string(1, static_cast<char>('A' + n % 26)) + char('0' + n % 10); }
+using bench::DiaryCode;
+using bench::DiaryFields;
 
 // Entries spread over the days from 1990 on, `per_day` a day, so that today falls
 // inside the table (a million entries at 40 a day reach into the 2060s).
@@ -81,9 +71,9 @@ xb::Status MakeDiary(uint32_t rows, uint32_t per_day) {
     std::snprintf(hora, sizeof hora, "%02u%02u", static_cast<unsigned>(8 + rng() % 11),
                   static_cast<unsigned>(rng() % 60));
     rec.replace(f[1].offset, 4, hora, 4);
-    rec.replace(f[2].offset, 2, Code(rng()));
-    rec.replace(f[3].offset, 2, Code(rng() % 12));
-    rec.replace(f[4].offset, 2, Code(rng() % 30));
+    rec.replace(f[2].offset, 2, DiaryCode(rng()));
+    rec.replace(f[3].offset, 2, DiaryCode(rng() % 12));
+    rec.replace(f[4].offset, 2, DiaryCode(rng() % 30));
     rec[f[5].offset] = " RCT"[rng() % 4];
     uint32_t recno;
     XB_RETURN_IF_ERROR(t->Append(rec, &recno));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "cdx_test_util.h"
 #include "engine/cdx_file.h"
@@ -221,6 +222,129 @@ TEST(CdxBuildTest, CheckerFindsWrongEntriesAndReindexRepairsThem) {
   std::unique_ptr<CdxFile> shared;
   ASSERT_TRUE(CdxFile::Open(dir.File("diary.ind"), OpenMode::kShared, false, &table->fields(), &shared).ok());
   EXPECT_FALSE(shared->Reindex(table.get()).ok());
+}
+
+// A table large enough to be read by several threads and sorted in several key ranges,
+// its record count no multiple of anything the builder reads by: every tag must come
+// out in the evaluator's order, whether its keys are copied from the records or
+// evaluated, short or longer than 16 bytes, with dates that DTOS gives back unchanged
+// and dates it does not, runs of equal keys across range boundaries, deleted records;
+// UNIQUE and FOR tags keep the first record of each key and the records chosen.
+TEST(CdxBuildTest, LargeTablesGiveTheEvaluatorsOrder) {
+  jtest::TempDir dir;
+  const std::vector<FieldDef> fields = {cdxtest::Field("FECHA", 'D', 8), cdxtest::Field("HORA", 'C', 4),
+                                        cdxtest::Field("EVENTO", 'C', 3), cdxtest::Field("TEXTO", 'C', 30),
+                                        cdxtest::Field("IMPORTE", 'N', 9, 2)};
+  const std::string path = dir.File("big.dbf");
+  ASSERT_TRUE(DbfTable::Create(path, fields).ok());
+  std::unique_ptr<DbfTable> table;
+  ASSERT_TRUE(DbfTable::Open(path, OpenMode::kExclusive, false, &table).ok());
+  // Dates the evaluator has to read (blank, impossible, before the year 1000, leap days).
+  const char* odd_dates[] = {"        ", "20230229", "20240229", "21000229", "20000229", "20231131",
+                             "09991231", "10000101", "99991231", "2023 1 1", "00000000", "20231300"};
+  constexpr uint32_t kRecords = 50001;
+  std::mt19937 rng(21);
+  std::string recs;
+  for (uint32_t i = 0; i < kRecords; ++i) {
+    std::string rec = table->BlankRecord();
+    if (i % 7 == 3) rec[0] = '*';
+    // Mostly in date order, as a diary is, some anywhere.
+    const int32_t day = JdnFromYmd(1995, 1, 1) + static_cast<int32_t>(rng() % 5 == 0 ? rng() % 20000 : i / 5);
+    std::string fecha = i % 97 == 0 ? odd_dates[(i / 97) % std::size(odd_dates)] : Dtos(day);
+    char hora[8], evento[8], importe[16];
+    const unsigned h = rng() % 24, m = rng() % 60;
+    std::snprintf(hora, sizeof hora, "%02u%02u", h, m);
+    std::snprintf(evento, sizeof evento, "E%02u", static_cast<unsigned>(rng() % 40));
+    std::snprintf(importe, sizeof importe, "%9.2f", (static_cast<int>(rng() % 20000) - 10000) / 100.0);
+    // Few texts: long runs of equal keys.
+    std::string texto = "texto " + std::to_string(rng() % 6);
+    texto.resize(30, ' ');
+    rec.replace(1, 8, fecha);
+    rec.replace(9, 4, hora);
+    rec.replace(13, 3, evento);
+    rec.replace(16, 30, texto);
+    rec.replace(46, 9, importe);
+    recs += rec;
+  }
+  uint32_t first = 0;
+  ASSERT_TRUE(table->AppendRecords(recs, &first).ok());
+  const std::vector<TagSpec> tags = {
+      {"FECHA", "Dtos(Fecha)+Hora+Evento"}, {"EVENTO", "EVENTO + DTOS(FECHA)"}, {"LARGO", "TEXTO+Evento"},
+      {"IMPORTE", "IMPORTE"},               {"MAYUS", "UPPER(TEXTO)"},        {"HORA", "hora"}};
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<std::pair<uint64_t, uint64_t>> told;
+  bool other_thread = false;
+  const ProgressFn progress = [&](uint64_t done, uint64_t total) {
+    other_thread = other_thread || std::this_thread::get_id() != caller;
+    told.emplace_back(done, total);
+  };
+  Status s = CdxFile::Create(dir.File("big.ind"), table.get(), tags, progress);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_FALSE(other_thread) << "progress told on another thread";
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back(), std::make_pair(uint64_t{kRecords}, uint64_t{kRecords}));
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+
+  std::unique_ptr<CdxFile> index;
+  s = CdxFile::Open(dir.File("big.ind"), OpenMode::kExclusive, false, &table->fields(), &index);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  for (int i = 0; i < index->tag_count(); ++i) {
+    SCOPED_TRACE(index->tag(i)->name());
+    EXPECT_EQ(cdxtest::WalkForward(index->tag(i)), cdxtest::ExpectedEntries(table.get(), index->tag(i)));
+  }
+  EXPECT_EQ(Check(table.get(), index.get()), std::vector<std::string>());
+  EXPECT_EQ(cdxtest::LostPages(dir.File("big.ind")), 0);
+
+  // Rebuilt in place: the same bytes but for the change counter.
+  std::string built = cdxtest::ReadAll(dir.File("big.ind"));
+  s = index->Reindex(table.get());
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  std::string rebuilt = cdxtest::ReadAll(dir.File("big.ind"));
+  ASSERT_EQ(built.size(), rebuilt.size());
+  EXPECT_NE(built.substr(8, 4), rebuilt.substr(8, 4));
+  built.replace(8, 4, rebuilt.substr(8, 4));
+  EXPECT_TRUE(built == rebuilt) << "the rebuilt file differs from the built one";
+  index.reset();
+
+  // Tags other programs made UNIQUE or with a FOR condition are rebuilt as such: one
+  // tag per file, its header (right after the directory's leaf) given the option.
+  struct Filtered {
+    const char* expression;
+    const char* for_expression;
+    bool unique;
+  };
+  const Filtered filtered[] = {{"EVENTO+HORA", "", true}, {"Dtos(Fecha)+Hora", "EVENTO = 'E01'", false}};
+  for (const Filtered& f : filtered) {
+    SCOPED_TRACE(f.expression);
+    const std::string ind = dir.File(std::string(f.unique ? "unique" : "for") + ".ind");
+    ASSERT_TRUE(CdxFile::Create(ind, table.get(), {{"T", f.expression}}).ok());
+    std::string bytes = cdxtest::ReadAll(ind);
+    const uint32_t at = cdx::kHeaderSize + cdx::kPageSize;
+    cdx::IndexHeader h;
+    std::string why;
+    ASSERT_TRUE(cdx::ParseIndexHeader(reinterpret_cast<const uint8_t*>(bytes.data()) + at, &h, &why)) << why;
+    ASSERT_EQ(h.expression, f.expression);
+    h.for_expression = f.for_expression;
+    if (f.unique) h.options |= cdx::kOptUnique;
+    if (*f.for_expression != '\0') h.options |= cdx::kOptFor;
+    cdx::EncodeIndexHeader(h, reinterpret_cast<uint8_t*>(bytes.data()) + at);
+    cdxtest::WriteAll(ind, bytes);
+    std::unique_ptr<CdxFile> other;
+    s = CdxFile::Open(ind, OpenMode::kExclusive, false, &table->fields(), &other);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    s = other->Reindex(table.get());
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    std::vector<cdxtest::Entry> expected;
+    std::string rec;
+    for (const cdxtest::Entry& e : cdxtest::ExpectedEntries(table.get(), other->tag(0))) {
+      if (f.unique && !expected.empty() && expected.back().first == e.first) continue;
+      ASSERT_TRUE(table->ReadRecord(e.second, &rec).ok());
+      if (*f.for_expression != '\0' && rec.substr(13, 3) != "E01") continue;
+      expected.push_back(e);
+    }
+    EXPECT_EQ(cdxtest::WalkForward(other->tag(0)), expected);
+    EXPECT_EQ(Check(table.get(), other.get()), std::vector<std::string>());
+  }
 }
 
 // Our own tags over copies of FoxPro tables give the key sequences FoxPro's files hold.
