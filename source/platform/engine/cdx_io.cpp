@@ -535,6 +535,29 @@ Status CdxFileImpl::WriteJournal() {
     cdx::PutU32(loc + 4, room);
     if (uint8_t* head = staged_.Find(0)) std::memcpy(head + cdx::kHeaderJournalOffset, loc, 8);
   }
+  uint8_t* in_place = moved || Plan().torn ? nullptr : StoreTarget(at, bytes);
+  if (in_place != nullptr) {
+    // Made where it lies, without a copy of its own: the images and their offsets,
+    // then the head, the checksum last. A kill on the way leaves a stamp of an older
+    // update or a checksum that does not match, and the journal is not replayed.
+    CountWrite();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    size_t k = 0;
+    for (uint32_t i : staged_.InFileOrder()) {
+      cdx::PutU32(in_place + kJournalOffsetsAt + 4 * k, staged_.offset(i));
+      std::memcpy(in_place + head_bytes + k * cdx::kPageSize, staged_.page(i), cdx::kPageSize);
+      ++k;
+    }
+    std::memset(in_place + kJournalOffsetsAt + 4 * n, 0, head_bytes - kJournalOffsetsAt - 4 * n);
+    std::memcpy(in_place, kJournalMagic, sizeof kJournalMagic);
+    cdx::PutU32(in_place + kJournalStampAt, counter_);
+    cdx::PutU32(in_place + kJournalCountAt, static_cast<uint32_t>(n));
+    const uint64_t sum = JournalSum(in_place, bytes);
+    cdx::PutU32(in_place + kJournalSumAt, static_cast<uint32_t>(sum));
+    cdx::PutU32(in_place + kJournalSumAt + 4, static_cast<uint32_t>(sum >> 32));
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return Status::Ok();
+  }
   std::vector<uint8_t>& j = journal_;
   // A new place is written whole, so that the file covers it from now on.
   j.assign(moved ? size_t{room} * cdx::kPageSize : bytes, 0);
@@ -640,6 +663,9 @@ Status CdxFileImpl::WriteEncoded(cdx::Node&& node, const uint8_t* page, NodeRef*
   XB_RETURN_IF_ERROR(StagePage(node.offset, page));
   file_size_ = std::max<uint64_t>(file_size_, uint64_t{node.offset} + cdx::kPageSize);
   node.attr &= cdx::kAttrRoot | cdx::kAttrLeaf;
+  node.key_bytes = node.leaf() ? static_cast<int32_t>(cdx::kLeafSpace - cdx::GetU16(page + 12) -
+                                                      uint32_t{page[23]} * node.recnos.size())
+                               : -1;
   NodeRef cached = std::make_shared<const cdx::Node>(std::move(node));
   cache_.Put(cached);
   ++epoch_;

@@ -268,7 +268,9 @@ TEST(KilledSeat, UpdateIsWholeAfterAKillAtAnyWrite) {
     EXPECT_TRUE(finished) << "the update still had writes to make after 60";
     EXPECT_GT(mended, 0u);
     EXPECT_EQ(replayed > 0, split || stored) << "journals replayed: " << replayed;
-    if (split || stored) EXPECT_TRUE(torn_journal_dropped) << "a journal cut short was replayed";
+    if (split || stored) {
+      EXPECT_TRUE(torn_journal_dropped) << "a journal cut short was replayed";
+    }
   }
 }
 
