@@ -281,7 +281,16 @@ class CdxFileImpl {
   std::vector<uint8_t> run_;   // FlushStaged's write buffer, kept for its capacity
   uint32_t free_head_ = 0;
   uint64_t free_head_gen_ = ~uint64_t{0};
-  PageCache cache_{4096};
+  NodeCache cache_{4096};
+  // The keys KeysChange worked out, for the UpdateRecordKeys that follows it on the
+  // same two records (a writer asks whether keys move, then moves them).
+  struct KeyMemo {
+    bool valid = false;
+    std::string old_rec, new_rec;
+    std::vector<std::string> old_keys, new_keys;
+    std::vector<uint8_t> had, has;
+  };
+  KeyMemo memo_;
 
   // Reads the counter before an operation, waiting while a writer is active. When
   // the counter is odd but nobody holds the update lock (a writer died, or another

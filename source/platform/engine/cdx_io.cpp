@@ -173,16 +173,25 @@ Status CdxFileImpl::ReadNode(const TreeState& t, uint32_t offset, NodeRef* out) 
     return Corrupt(offset, "node offset outside the file or not on a page boundary");
   }
   uint8_t buf[cdx::kPageSize];
-  if (const uint8_t* staged = staged_.Find(offset)) {
-    std::memcpy(buf, staged, cdx::kPageSize);
-  } else {
+  const uint8_t* page = staged_.Find(offset);
+  if (page == nullptr) {
     ++io_reads_;
-    XB_RETURN_IF_ERROR(ReadBytes(offset, cdx::kPageSize, buf));
+    // While this seat holds the update lock (or the file) nobody else changes a page:
+    // it is decoded where the view shows it. Otherwise a copy is decoded, so that a
+    // writer's stores cannot move bytes under the decoder.
+    const bool still = writing_ || mode_ == OpenMode::kExclusive;
+    if (still && (offset + uint64_t{cdx::kPageSize} <= viewable_ ||
+                  GrowView(offset + uint64_t{cdx::kPageSize}))) {
+      page = file_->view() + offset;
+    } else {
+      XB_RETURN_IF_ERROR(ReadBytes(offset, cdx::kPageSize, buf));
+      page = buf;
+    }
     ++pages_read_;
   }
   auto node = std::make_shared<cdx::Node>();
   std::string why;
-  if (!cdx::DecodeNode(buf, offset, t.key_length, t.pad, node.get(), &why)) {
+  if (!cdx::DecodeNode(page, offset, t.key_length, t.pad, node.get(), &why)) {
     return Corrupt(offset, why);
   }
   cache_.Put(node);

@@ -91,13 +91,18 @@ std::vector<int> SplitPoints(const Node& n, uint8_t pad, int changed_at) {
   uint32_t* full = cost + count;
   uint32_t* prefix = full + count;
   prefix[0] = 0;
-  std::string_view prev;
+  // The rules of StoredBytes, on raw bytes (this runs over every entry of the node).
+  const int len = n.key_length;
+  const auto* keys = reinterpret_cast<const uint8_t*>(n.keys.data());
+  const uint8_t* prev = nullptr;
   int prev_trail = 0;
   for (int i = 0; i < count; ++i) {
-    std::string_view k = n.key(i);
-    const int t = cdx::TrailingPad(k, pad);
-    full[i] = static_cast<uint32_t>(width + n.key_length - t);
-    cost[i] = i == 0 ? full[i] : static_cast<uint32_t>(width + cdx::StoredBytes(k, prev, prev_trail, t));
+    const uint8_t* k = keys + static_cast<size_t>(i) * len;
+    int t = 0;
+    while (t < len && k[len - 1 - t] == pad) ++t;
+    full[i] = static_cast<uint32_t>(width + len - t);
+    const int d = prev == nullptr ? 0 : cdx::CommonPrefix(k, prev, len - std::max(prev_trail, t));
+    cost[i] = static_cast<uint32_t>(width + len - d - t);
     prefix[i + 1] = prefix[i] + cost[i];
     prev = k;
     prev_trail = t;
