@@ -120,6 +120,32 @@ TEST_F(FileViewTest, RefusedViewsLeaveTheOldOneAndReadsWorking) {
   EXPECT_EQ(std::string(buf, 4), "aaaa");
 }
 
+// Stores into a writable view are writes of the file: another open reads them at once.
+// A store within one aligned word is one swap that leaves the word's other bytes as
+// they were; bytes across two words are refused, with nothing stored.
+TEST_F(FileViewTest, StoresIntoAWritableViewAreWritesOfTheFile) {
+  auto writer = Open(Access::kReadWrite);
+  auto reader = Open(Access::kReadOnly);
+  ASSERT_TRUE(writer->MapShared(kSize, kRoom, true).ok());
+  ASSERT_TRUE(reader->MapShared(kSize, kRoom, true).ok());
+  EXPECT_EQ(reader->writable_view(), nullptr);  // open for reading only
+  uint8_t* view = writer->writable_view();
+#ifdef _WIN32
+  EXPECT_EQ(view, nullptr);  // views stay read-only there: callers write instead
+  GTEST_SKIP() << "no writable views on Windows";
+#endif
+  ASSERT_NE(view, nullptr);
+  const uint8_t word[4] = {'w', 'x', 'y', 'z'};
+  StoreViewWord(view + 8, word);
+  EXPECT_TRUE(StoreViewBytes(view, 17, "BCD", 3));
+  EXPECT_TRUE(StoreViewBytes(view, 24, "EFGHIJKL", 8));
+  EXPECT_FALSE(StoreViewBytes(view, 38, "MNO", 3));  // 38..40 crosses a word's end
+  char buf[40];
+  ASSERT_TRUE(reader->Read(0, sizeof buf, buf).ok());
+  EXPECT_EQ(std::string(buf, sizeof buf), "aaaaaaaawxyzaaaaaBCDaaaaEFGHIJKLaaaaaaaa");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(reader->view()) + 8, 4), "wxyz");
+}
+
 TEST(LoadViewWordTest, BytesComeOutInFileOrder) {
   alignas(4) const uint8_t bytes[8] = {0x00, 0x00, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78};
   uint8_t out[4];
