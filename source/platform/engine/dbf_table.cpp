@@ -235,15 +235,10 @@ Status DbfTable::WriteChanges(uint32_t recno, const std::string& old_rec,
   size_t last = len - 1;
   while (old_rec[last] == new_rec[last]) --last;
   XB_RETURN_IF_ERROR(CheckRecno(this, recno));
-  const uint64_t at = impl_->RecordOffset(recno) + first;
-  const size_t n = last - first + 1;
-  // A change within one aligned word (a state, a mark, most dates) is stored into the
-  // view with one atomic swap instead of a write: as whole for a kill and a reader.
-  if (impl_->View(at, n) != nullptr && impl_->file->writable_view() != nullptr &&
-      port::StoreViewBytes(impl_->file->writable_view(), at, new_rec.data() + first, n)) {
-    return Status::Ok();
-  }
-  return impl_->file->Write(at, new_rec.data() + first, n);
+  // A write, not a store into the view: records lie all over the table, and the first
+  // store into each page of the system's cache costs a fault dearer than the write.
+  return impl_->file->Write(impl_->RecordOffset(recno) + first, new_rec.data() + first,
+                            last - first + 1);
 }
 
 Status DbfTable::SetDeleted(uint32_t recno, bool deleted) {

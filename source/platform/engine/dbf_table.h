@@ -75,9 +75,8 @@ class DbfTable {
   Status WriteRecord(uint32_t recno, const std::string& rec);
   Status WriteField(uint32_t recno, int field, const std::string& bytes);
   // Turns record `old_rec` into `new_rec` with one write of the bytes from the first to
-  // the last that differ (one atomic store into the view when they share an aligned
-  // word): a seat that dies leaves the record whole, old or new, and a seat reading it
-  // meanwhile never sees some fields changed and others not.
+  // the last that differ: a seat that dies leaves the record whole, old or new, and a
+  // seat reading it meanwhile never sees some fields changed and others not.
   Status WriteChanges(uint32_t recno, const std::string& old_rec, const std::string& new_rec);
   Status SetDeleted(uint32_t recno, bool deleted);
 

@@ -133,32 +133,4 @@ inline void StoreViewWord(uint8_t* p, const uint8_t in[4]) {
   std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
-// Stores n bytes at view + offset with one atomic compare-and-swap of the aligned
-// 8-byte word that holds them, when one does: a kill leaves them all old or all new,
-// a reader sees them all at once, and the word's other bytes (another writer's,
-// perhaps) go back as they are at that instant. False, with nothing stored, when the
-// bytes do not lie within one aligned word. Where 8-byte atomics are not lock-free
-// (they are on every 64-bit host) it stores nothing and returns false.
-inline bool StoreViewBytes(uint8_t* view, uint64_t offset, const void* bytes, size_t n) {
-#if defined(__GNUC__) || defined(__clang__)
-  if (n == 0 || offset % 8 + n > 8 || !__atomic_always_lock_free(8, nullptr)) return false;
-  auto* word = reinterpret_cast<uint64_t*>(view + (offset - offset % 8));
-  uint64_t seen = __atomic_load_n(word, __ATOMIC_SEQ_CST);
-  for (;;) {
-    uint64_t want = seen;
-    std::memcpy(reinterpret_cast<uint8_t*>(&want) + offset % 8, bytes, n);
-    if (__atomic_compare_exchange_n(word, &seen, want, false, __ATOMIC_SEQ_CST,
-                                    __ATOMIC_SEQ_CST)) {
-      return true;
-    }
-  }
-#else
-  (void)view;
-  (void)offset;
-  (void)bytes;
-  (void)n;
-  return false;
-#endif
-}
-
 }  // namespace xb::port
