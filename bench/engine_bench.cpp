@@ -3,7 +3,10 @@
 // Each benchmark runs once over the same data directory, in the order they are
 // registered: appending the rows, the raw read-and-sort (the reference the tag build
 // is measured against), building the tags, then seeks, a walk, appends and updates in
-// shared mode. Peak memory is reported as a counter (kB).
+// shared mode. Peak memory is reported as a counter (kB). To measure the shared ones
+// again on the same diary:
+//   JORNEL_BENCH_DIR=/tmp/d engine_bench --benchmark_filter='AppendRows|BuildThree'
+//   cp -r /tmp/d /tmp/e && JORNEL_BENCH_DIR=/tmp/e engine_bench --benchmark_filter=Shared
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
@@ -27,13 +30,24 @@ namespace {
 
 constexpr uint32_t kRows = 1000000;
 
+// JORNEL_BENCH_DIR names a folder to use instead of a temporary one, left in place
+// afterwards: a copy of the diary made there once can be measured again and again
+// without appending and indexing the million rows each time.
 struct BenchDir {
   std::string path;
+  bool keep = false;
   BenchDir() {
+    if (const char* dir = std::getenv("JORNEL_BENCH_DIR")) {
+      path = dir;
+      keep = true;
+      return;
+    }
     std::string tmpl = (std::filesystem::temp_directory_path() / "jornel-bench-XXXXXX").string();
     path = mkdtemp(tmpl.data());
   }
-  ~BenchDir() { std::filesystem::remove_all(path); }
+  ~BenchDir() {
+    if (!keep) std::filesystem::remove_all(path);
+  }
   std::string Table() const { return path + "/Jornel.dat"; }
   std::string Index() const { return path + "/Jornel.ind"; }
 };

@@ -179,4 +179,41 @@ class PageCache {
   int32_t head_ = -1, tail_ = -1;  // most and least recently used
 };
 
+// Interior nodes and leaves in caches of their own. A tree has few interior nodes and
+// every search passes through them, while leaves come and go: in one recency order,
+// a run of changes all over a large index pushed the interior nodes out with the
+// leaves, and each search then read and decoded them again.
+class NodeCache {
+ public:
+  explicit NodeCache(size_t capacity) : leaves_(capacity), inner_(capacity) {}
+  NodeRef Find(uint32_t offset) {
+    if (NodeRef n = leaves_.Find(offset)) return n;
+    return inner_.Find(offset);
+  }
+  void Put(NodeRef node) {
+    // A page may change role (a freed leaf taken for an interior node): one copy only.
+    const bool leaf = node->leaf();
+    (leaf ? inner_ : leaves_).Erase(node->offset);
+    (leaf ? leaves_ : inner_).Put(std::move(node));
+  }
+  void Erase(uint32_t offset) {
+    leaves_.Erase(offset);
+    inner_.Erase(offset);
+  }
+  void Clear() {
+    leaves_.Clear();
+    inner_.Clear();
+  }
+  // Bounds each of the two.
+  void set_capacity(size_t capacity) {
+    leaves_.set_capacity(capacity);
+    inner_.set_capacity(capacity);
+  }
+  size_t size() const { return leaves_.size() + inner_.size(); }
+
+ private:
+  PageCache leaves_;
+  PageCache inner_;
+};
+
 }  // namespace xb

@@ -39,6 +39,7 @@ Status CdxFileImpl::CheckWritable(const char* what) const {
 // ---------------------------------------------------------------- structure
 
 Status CdxFileImpl::LoadStructure() {
+  memo_.valid = false;
   XB_RETURN_IF_ERROR(file_->Size(&file_size_));
   if (file_size_ < cdx::kHeaderSize + cdx::kPageSize) {
     return Status::Corruption("index " + path_ + " is too short (" + std::to_string(file_size_) +
@@ -163,6 +164,7 @@ Status CdxFileImpl::LoadStructure() {
 }
 
 Status CdxFileImpl::CompileTags(const std::vector<FieldDef>& fields) {
+  memo_.valid = false;
   for (auto& tp : tags_) {
     TagState& t = *tp;
     std::unique_ptr<Expression> e;
@@ -410,16 +412,28 @@ Status CdxFile::UpdateRecordKeys(uint32_t recno, std::string_view old_rec,
                                  std::string_view new_rec) {
   CdxFileImpl& f = *impl_;
   XB_RETURN_IF_ERROR(f.CheckWritable("UpdateRecordKeys"));
+  CdxFileImpl::KeyMemo& memo = f.memo_;
+  const bool remembered = memo.valid && memo.old_rec == old_rec && memo.new_rec == new_rec &&
+                          memo.has.size() == f.tags_.size();
+  memo.valid = false;
   std::string old_key, new_key;
-  for (auto& tp : f.tags_) {
-    TagState& t = *tp;
+  for (size_t i = 0; i < f.tags_.size(); ++i) {
+    TagState& t = *f.tags_[i];
     if (!t.compiled) {
       return Status::InvalidArgument("index " + f.path_ + " was opened without the table's fields");
     }
-    const bool had = !old_rec.empty() && f.ForAccepts(t, old_rec);
-    const bool has = f.ForAccepts(t, new_rec);
-    if (had) f.KeyInto(t, old_rec, &old_key);
-    if (has) f.KeyInto(t, new_rec, &new_key);
+    bool had, has;
+    if (remembered) {
+      had = memo.had[i] != 0;
+      has = memo.has[i] != 0;
+      if (had) old_key.swap(memo.old_keys[i]);
+      if (has) new_key.swap(memo.new_keys[i]);
+    } else {
+      had = !old_rec.empty() && f.ForAccepts(t, old_rec);
+      has = f.ForAccepts(t, new_rec);
+      if (had) f.KeyInto(t, old_rec, &old_key);
+      if (has) f.KeyInto(t, new_rec, &new_key);
+    }
     if (had && has && old_key == new_key) continue;
     XB_RETURN_IF_ERROR(f.CheckTagWritable(t));
     if (had) {
@@ -437,20 +451,30 @@ Status CdxFile::UpdateRecordKeys(uint32_t recno, std::string_view old_rec,
 }
 
 bool CdxFile::KeysChange(std::string_view old_rec, std::string_view new_rec) const {
-  const CdxFileImpl& f = *impl_;
-  std::string old_key, new_key;
-  for (const auto& tp : f.tags_) {
-    const TagState& t = *tp;
+  CdxFileImpl& f = *impl_;
+  CdxFileImpl::KeyMemo& memo = f.memo_;
+  memo.valid = false;
+  const size_t n = f.tags_.size();
+  memo.old_keys.resize(n);
+  memo.new_keys.resize(n);
+  memo.had.assign(n, 0);
+  memo.has.assign(n, 0);
+  bool change = false;
+  for (size_t i = 0; i < n; ++i) {
+    const TagState& t = *f.tags_[i];
     if (!t.compiled) return true;
     const bool had = !old_rec.empty() && f.ForAccepts(t, old_rec);
     const bool has = f.ForAccepts(t, new_rec);
-    if (had != has) return true;
-    if (!has) continue;
-    f.KeyInto(t, old_rec, &old_key);
-    f.KeyInto(t, new_rec, &new_key);
-    if (old_key != new_key) return true;
+    memo.had[i] = had;
+    memo.has[i] = has;
+    if (had) f.KeyInto(t, old_rec, &memo.old_keys[i]);
+    if (has) f.KeyInto(t, new_rec, &memo.new_keys[i]);
+    change = change || had != has || (has && memo.old_keys[i] != memo.new_keys[i]);
   }
-  return false;
+  memo.old_rec.assign(old_rec);
+  memo.new_rec.assign(new_rec);
+  memo.valid = true;
+  return change;
 }
 
 uint64_t CdxFile::pages_read() const { return impl_->pages_read_; }

@@ -191,8 +191,15 @@ class CdxFileImpl {
   // page of the journal the dead writer left, when it is whole and was written for
   // that very counter; *replayed tells whether it did.
   Status ReplayJournal(uint32_t stamp, bool* replayed);
-  // A write of the index file during an update (where tests may end the process).
+  // A write of the index file during an update (where tests may end the process): a
+  // store into the view where the view may be written and covers the bytes, else a
+  // write. A store can be cut anywhere by a kill, so pages are stored only once their
+  // journal is whole (FlushStaged).
   Status WriteOut(uint64_t offset, const uint8_t* bytes, size_t n);
+  // Where bytes [offset, offset + n) may be stored, or null: write them instead.
+  uint8_t* StoreTarget(uint64_t offset, size_t n);
+  // Counts a write for the tests' kill hook (JORNEL_INDEX_KILL_AT).
+  void CountWrite();
   // The update protocol (see CdxFile::BeginUpdate): taking the lock, finishing what a
   // dead writer left, and letting go.
   Status BeginUpdate();
@@ -274,7 +281,16 @@ class CdxFileImpl {
   std::vector<uint8_t> run_;   // FlushStaged's write buffer, kept for its capacity
   uint32_t free_head_ = 0;
   uint64_t free_head_gen_ = ~uint64_t{0};
-  PageCache cache_{4096};
+  NodeCache cache_{4096};
+  // The keys KeysChange worked out, for the UpdateRecordKeys that follows it on the
+  // same two records (a writer asks whether keys move, then moves them).
+  struct KeyMemo {
+    bool valid = false;
+    std::string old_rec, new_rec;
+    std::vector<std::string> old_keys, new_keys;
+    std::vector<uint8_t> had, has;
+  };
+  KeyMemo memo_;
 
   // Reads the counter before an operation, waiting while a writer is active. When
   // the counter is odd but nobody holds the update lock (a writer died, or another

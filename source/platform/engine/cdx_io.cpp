@@ -1,6 +1,7 @@
 // Page I/O of an open index file: the change counter and the wait for writers, reads
 // through the page cache, staged writes, and the free-page list.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 
@@ -125,7 +126,7 @@ bool CdxFileImpl::GrowView(uint64_t end) {
       return false;
     }
     const uint64_t room = std::min(seen_size_ + std::max(kViewStep, seen_size_ / 2), kViewLimit);
-    if (!file_->MapShared(seen_size_, std::max(room, seen_size_)).ok()) {
+    if (!file_->MapShared(seen_size_, std::max(room, seen_size_), !read_only_).ok()) {
       // No view at all: read from now on. The old one stays: try again only after
       // the file has grown another step.
       view_refused_ = file_->view() == nullptr;
@@ -172,16 +173,25 @@ Status CdxFileImpl::ReadNode(const TreeState& t, uint32_t offset, NodeRef* out) 
     return Corrupt(offset, "node offset outside the file or not on a page boundary");
   }
   uint8_t buf[cdx::kPageSize];
-  if (const uint8_t* staged = staged_.Find(offset)) {
-    std::memcpy(buf, staged, cdx::kPageSize);
-  } else {
+  const uint8_t* page = staged_.Find(offset);
+  if (page == nullptr) {
     ++io_reads_;
-    XB_RETURN_IF_ERROR(ReadBytes(offset, cdx::kPageSize, buf));
+    // While this seat holds the update lock (or the file) nobody else changes a page:
+    // it is decoded where the view shows it. Otherwise a copy is decoded, so that a
+    // writer's stores cannot move bytes under the decoder.
+    const bool still = writing_ || mode_ == OpenMode::kExclusive;
+    if (still && (offset + uint64_t{cdx::kPageSize} <= viewable_ ||
+                  GrowView(offset + uint64_t{cdx::kPageSize}))) {
+      page = file_->view() + offset;
+    } else {
+      XB_RETURN_IF_ERROR(ReadBytes(offset, cdx::kPageSize, buf));
+      page = buf;
+    }
     ++pages_read_;
   }
   auto node = std::make_shared<cdx::Node>();
   std::string why;
-  if (!cdx::DecodeNode(buf, offset, t.key_length, t.pad, node.get(), &why)) {
+  if (!cdx::DecodeNode(page, offset, t.key_length, t.pad, node.get(), &why)) {
     return Corrupt(offset, why);
   }
   cache_.Put(node);
@@ -262,8 +272,29 @@ uint64_t JournalSum(const uint8_t* p, size_t n) {
 
 }  // namespace
 
-Status CdxFileImpl::WriteOut(uint64_t offset, const uint8_t* bytes, size_t n) {
+void CdxFileImpl::CountWrite() {
   if (Plan().at != 0 && ++writes_in_update_ == Plan().at) DieAsIfKilled();
+}
+
+uint8_t* CdxFileImpl::StoreTarget(uint64_t offset, size_t n) {
+  if (file_->writable_view() == nullptr) return nullptr;
+  const uint64_t end = offset + n;
+  // Only bytes the file is known to hold: a store past its end would fault. Pages this
+  // update claims at the end are written, which makes the file longer.
+  if (end > viewable_ && (end > seen_size_ || !GrowView(end))) return nullptr;
+  uint8_t* view = file_->writable_view();
+  return view == nullptr ? nullptr : view + offset;
+}
+
+Status CdxFileImpl::WriteOut(uint64_t offset, const uint8_t* bytes, size_t n) {
+  CountWrite();
+  if (uint8_t* to = StoreTarget(offset, n)) {
+    // Fenced, so that stores of one write never pass those of the write before it.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    std::memcpy(to, bytes, n);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return Status::Ok();
+  }
   return file_->Write(offset, bytes, n);
 }
 
@@ -287,11 +318,27 @@ Status CdxFileImpl::MarkChanging() {
 }
 
 Status CdxFileImpl::WriteCounterAndMark(uint32_t counter, uint32_t mark) {
+  uint8_t c[4], m[4];
+  cdx::PutU32BE(c, counter);
+  cdx::PutU32(m, mark);
+  if (uint8_t* head = StoreTarget(0, cdx::kHeaderMarkOffset + 4)) {
+    // Two word stores: the mark is in place before the counter turns odd, and stays
+    // until after it is even again (only an odd counter sends anyone to the mark).
+    CountWrite();
+    if ((counter & 1u) != 0) {
+      port::StoreViewWord(head + cdx::kHeaderMarkOffset, m);
+      port::StoreViewWord(head + cdx::kHeaderCounterOffset, c);
+    } else {
+      port::StoreViewWord(head + cdx::kHeaderCounterOffset, c);
+      port::StoreViewWord(head + cdx::kHeaderMarkOffset, m);
+    }
+    return Status::Ok();
+  }
   // One write from the counter to the mark: bytes 12-15 go back as they were.
   uint8_t b[cdx::kHeaderMarkOffset + 4 - cdx::kHeaderCounterOffset];
-  cdx::PutU32BE(b, counter);
+  std::memcpy(b, c, 4);
   std::memcpy(b + 4, header_key_bytes_, 4);
-  cdx::PutU32(b + 8, mark);
+  std::memcpy(b + 8, m, 4);
   return WriteOut(cdx::kHeaderCounterOffset, b, sizeof b);
 }
 
@@ -356,8 +403,17 @@ Status CdxFileImpl::FlushStaged(bool last, bool* ended) {
   // stands after any of those writes, and the next writer mends that record's entries
   // (RepairRecord). Anything else goes through the journal (which may stage pages of
   // its own).
+  //
+  // Pages stored into the view rather than written may be cut anywhere by a kill, a
+  // lone page too: whenever one is, the update goes through the journal.
   const bool leaves_of_the_marked_record = mark_ != 0 && !structural_;
-  if (staged_.size() > 1 && !leaves_of_the_marked_record) XB_RETURN_IF_ERROR(WriteJournal());
+  bool stored = false;
+  for (size_t i = 0; i < staged_.size() && !stored; ++i) {
+    stored = StoreTarget(staged_.offset(i), cdx::kPageSize) != nullptr;
+  }
+  if (stored || (staged_.size() > 1 && !leaves_of_the_marked_record)) {
+    XB_RETURN_IF_ERROR(WriteJournal());
+  }
   structural_ = false;
   uint8_t* head = staged_.Find(0);
   const bool finish_with_head = last && head != nullptr;
@@ -395,12 +451,34 @@ Status CdxFileImpl::FlushStaged(bool last, bool* ended) {
     if (!s.ok()) break;
     const uint32_t offset = staged_.offset(i);
     if (!run.empty() && (page_by_page || offset != run_start + run.size())) s = end_run();
+    if (!s.ok()) break;
+    // A page the view covers is stored straight from where it was staged (the header's
+    // page at the end of the update excepted: it goes last).
+    if (!(finish_with_head && offset == 0) && StoreTarget(offset, cdx::kPageSize) != nullptr) {
+      s = WriteOut(offset, staged_.page(i), cdx::kPageSize);
+      continue;
+    }
     if (run.empty()) run_start = offset;
     run.insert(run.end(), staged_.page(i), staged_.page(i) + cdx::kPageSize);
   }
   if (s.ok()) s = end_run();
   if (s.ok() && !head_run.empty()) {
-    s = write_run(head_run_start, head_run);
+    if (uint8_t* to = StoreTarget(head_run_start, head_run.size())) {
+      // The last write of the update, which makes the counter even: stored, the counter
+      // goes last of all (a store, unlike a write, shows its bytes in no given order),
+      // and the mark after it.
+      CountWrite();
+      const uint8_t* from = head_run.data();
+      const size_t c = cdx::kHeaderCounterOffset, k = c + 4, m = cdx::kHeaderMarkOffset;
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+      std::memcpy(to, from, c);
+      std::memcpy(to + k, from + k, m - k);
+      std::memcpy(to + m + 4, from + m + 4, head_run.size() - m - 4);
+      port::StoreViewWord(to + c, from + c);
+      port::StoreViewWord(to + m, from + m);
+    } else {
+      s = write_run(head_run_start, head_run);
+    }
     if (s.ok()) {
       counter_ += 1;
       if (ended != nullptr) *ended = true;
@@ -465,6 +543,29 @@ Status CdxFileImpl::WriteJournal() {
     cdx::PutU32(loc, at);
     cdx::PutU32(loc + 4, room);
     if (uint8_t* head = staged_.Find(0)) std::memcpy(head + cdx::kHeaderJournalOffset, loc, 8);
+  }
+  uint8_t* in_place = moved || Plan().torn ? nullptr : StoreTarget(at, bytes);
+  if (in_place != nullptr) {
+    // Made where it lies, without a copy of its own: the images and their offsets,
+    // then the head, the checksum last. A kill on the way leaves a stamp of an older
+    // update or a checksum that does not match, and the journal is not replayed.
+    CountWrite();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    size_t k = 0;
+    for (uint32_t i : staged_.InFileOrder()) {
+      cdx::PutU32(in_place + kJournalOffsetsAt + 4 * k, staged_.offset(i));
+      std::memcpy(in_place + head_bytes + k * cdx::kPageSize, staged_.page(i), cdx::kPageSize);
+      ++k;
+    }
+    std::memset(in_place + kJournalOffsetsAt + 4 * n, 0, head_bytes - kJournalOffsetsAt - 4 * n);
+    std::memcpy(in_place, kJournalMagic, sizeof kJournalMagic);
+    cdx::PutU32(in_place + kJournalStampAt, counter_);
+    cdx::PutU32(in_place + kJournalCountAt, static_cast<uint32_t>(n));
+    const uint64_t sum = JournalSum(in_place, bytes);
+    cdx::PutU32(in_place + kJournalSumAt, static_cast<uint32_t>(sum));
+    cdx::PutU32(in_place + kJournalSumAt + 4, static_cast<uint32_t>(sum >> 32));
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return Status::Ok();
   }
   std::vector<uint8_t>& j = journal_;
   // A new place is written whole, so that the file covers it from now on.
@@ -571,6 +672,9 @@ Status CdxFileImpl::WriteEncoded(cdx::Node&& node, const uint8_t* page, NodeRef*
   XB_RETURN_IF_ERROR(StagePage(node.offset, page));
   file_size_ = std::max<uint64_t>(file_size_, uint64_t{node.offset} + cdx::kPageSize);
   node.attr &= cdx::kAttrRoot | cdx::kAttrLeaf;
+  node.key_bytes = node.leaf() ? static_cast<int32_t>(cdx::kLeafSpace - cdx::GetU16(page + 12) -
+                                                      uint32_t{page[23]} * node.recnos.size())
+                               : -1;
   NodeRef cached = std::make_shared<const cdx::Node>(std::move(node));
   cache_.Put(cached);
   ++epoch_;

@@ -79,24 +79,47 @@ void EncodeIndexHeader(const IndexHeader& h, uint8_t* out) {
 
 // ---------------------------------------------------------------- node edits
 
+Node Node::CopyWithRoom(int more) const {
+  Node c;
+  c.offset = offset;
+  c.attr = attr;
+  c.left = left;
+  c.right = right;
+  c.key_length = key_length;
+  c.key_bytes = key_bytes;
+  c.keys.reserve(keys.size() + static_cast<size_t>(more) * key_length);
+  c.keys.assign(keys);
+  c.recnos.reserve(recnos.size() + static_cast<size_t>(more));
+  c.recnos.assign(recnos.begin(), recnos.end());
+  if (!leaf()) {
+    c.children.reserve(children.size() + static_cast<size_t>(more));
+    c.children.assign(children.begin(), children.end());
+  }
+  return c;
+}
+
 void Node::InsertEntry(int i, std::string_view key, uint32_t recno, uint32_t child) {
+  key_bytes = -1;
   keys.insert(static_cast<size_t>(i) * key_length, key.data(), key_length);
   recnos.insert(recnos.begin() + i, recno);
   if (!leaf()) children.insert(children.begin() + i, child);
 }
 
 void Node::SetEntry(int i, std::string_view key, uint32_t recno) {
+  key_bytes = -1;
   keys.replace(static_cast<size_t>(i) * key_length, key_length, key.data(), key_length);
   recnos[i] = recno;
 }
 
 void Node::EraseEntry(int i) {
+  key_bytes = -1;
   keys.erase(static_cast<size_t>(i) * key_length, key_length);
   recnos.erase(recnos.begin() + i);
   if (!leaf()) children.erase(children.begin() + i);
 }
 
 void Node::MoveTail(int from, Node* to) {
+  key_bytes = to->key_bytes = -1;
   const size_t at = static_cast<size_t>(from) * key_length;
   to->keys.append(keys, at, std::string::npos);
   keys.resize(at);
@@ -109,6 +132,7 @@ void Node::MoveTail(int from, Node* to) {
 }
 
 void Node::Clear() {
+  key_bytes = -1;
   keys.clear();
   recnos.clear();
   children.clear();
@@ -322,6 +346,7 @@ bool DecodeNode(const uint8_t* page, uint32_t offset, uint16_t key_length, uint8
     out->recnos[i] = static_cast<uint32_t>(v) & rec_mask;
     prev = k;
   }
+  out->key_bytes = static_cast<int32_t>(kPageSize - pos);
   const uint32_t expected_free = pos - entries_end;
   if (free_bytes != expected_free) {
     *why = "leaf free-space field " + std::to_string(free_bytes) + " should be " +
@@ -342,7 +367,8 @@ bool NodeFits(const Node& node, uint8_t pad) {
 }
 
 bool EncodeNode(const Node& node, uint8_t pad, uint8_t* page) {
-  std::memset(page, 0, kPageSize);
+  // No clearing of the whole page first: every byte is written below (the gaps are
+  // cleared where they fall).
   const int n = node.count();
   const size_t L = node.key_length;
   PutU16(page, node.attr & (kAttrRoot | kAttrLeaf));
@@ -357,6 +383,7 @@ bool EncodeNode(const Node& node, uint8_t pad, uint8_t* page) {
       PutU32BE(p + L, node.recnos[i]);
       PutU32BE(p + L + 4, node.children[i]);
     }
+    std::memset(p, 0, static_cast<size_t>(page + kPageSize - p));
     return true;
   }
 

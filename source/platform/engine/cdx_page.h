@@ -177,6 +177,9 @@ struct Node {
   std::string keys;
   std::vector<uint32_t> recnos;
   std::vector<uint32_t> children;  // interior nodes only
+  // A leaf's stored key bytes as its page holds them (-1: not known), so that an
+  // insert can tell a full page without encoding it.
+  int32_t key_bytes = -1;
 
   bool leaf() const { return (attr & kAttrLeaf) != 0; }
   bool root() const { return (attr & kAttrRoot) != 0; }
@@ -187,6 +190,8 @@ struct Node {
   std::string_view last_key() const { return key(count() - 1); }
   uint32_t last_recno() const { return recnos.back(); }
 
+  // A copy with room for `more` entries, so that inserting them moves nothing again.
+  Node CopyWithRoom(int more) const;
   void InsertEntry(int i, std::string_view key, uint32_t recno, uint32_t child = 0);
   void SetEntry(int i, std::string_view key, uint32_t recno);
   void EraseEntry(int i);

@@ -23,10 +23,17 @@ int LowerBound(const Node& n, const SeekTarget& t) {
     case SeekTarget::kRelative:
       return 0;  // handled by the caller
     case SeekTarget::kEntry: {
+      // Keys and record numbers live apart: the record number is looked at only when
+      // the keys tie, which spares a cache miss at most steps of a search.
+      const size_t len = std::min<size_t>(t.key.size(), n.key_length);
       int lo = 0, hi = count;
       while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (cdx::CompareEntry(n.key(mid), n.recnos[mid], t.key, t.recno) < 0) {
+        int c = cdx::CompareBytes(n.keys.data() + static_cast<size_t>(mid) * n.key_length,
+                                  t.key.data(), len);
+        if (c == 0 && t.key.size() != n.key_length) c = n.key_length < t.key.size() ? -1 : 1;
+        if (c == 0) c = n.recnos[mid] < t.recno ? -1 : (n.recnos[mid] > t.recno ? 1 : 0);
+        if (c < 0) {
           lo = mid + 1;
         } else {
           hi = mid;
@@ -77,14 +84,25 @@ std::vector<int> SplitPoints(const Node& n, uint8_t pad, int changed_at) {
   for (uint32_t r : n.recnos) max_recno = std::max(max_recno, r);
   const int width = cdx::ChooseLeafLayout(n.key_length, max_recno).n;
   // cost[i]: bytes of entry i after entry i-1; full[i]: bytes of entry i opening a node.
-  std::vector<uint32_t> cost(count), full(count), prefix(count + 1, 0);
-  std::string_view prev;
+  // Scratch kept by the thread: a split happens at every few inserts.
+  thread_local std::vector<uint32_t> scratch;
+  scratch.resize(3 * static_cast<size_t>(count) + 1);
+  uint32_t* cost = scratch.data();
+  uint32_t* full = cost + count;
+  uint32_t* prefix = full + count;
+  prefix[0] = 0;
+  // The rules of StoredBytes, on raw bytes (this runs over every entry of the node).
+  const int len = n.key_length;
+  const auto* keys = reinterpret_cast<const uint8_t*>(n.keys.data());
+  const uint8_t* prev = nullptr;
   int prev_trail = 0;
   for (int i = 0; i < count; ++i) {
-    std::string_view k = n.key(i);
-    const int t = cdx::TrailingPad(k, pad);
-    full[i] = static_cast<uint32_t>(width + n.key_length - t);
-    cost[i] = i == 0 ? full[i] : static_cast<uint32_t>(width + cdx::StoredBytes(k, prev, prev_trail, t));
+    const uint8_t* k = keys + static_cast<size_t>(i) * len;
+    int t = 0;
+    while (t < len && k[len - 1 - t] == pad) ++t;
+    full[i] = static_cast<uint32_t>(width + len - t);
+    const int d = prev == nullptr ? 0 : cdx::CommonPrefix(k, prev, len - std::max(prev_trail, t));
+    cost[i] = static_cast<uint32_t>(width + len - d - t);
     prefix[i + 1] = prefix[i] + cost[i];
     prev = k;
     prev_trail = t;
@@ -114,6 +132,31 @@ std::vector<int> SplitPoints(const Node& n, uint8_t pad, int changed_at) {
     }
   }
   return starts;
+}
+
+// Whether a leaf has no room for (key, recno) at index i, told from the stored bytes
+// its page was found with and the bytes the new entry adds (its own, and what the
+// entry after it stores once it follows the new key instead). False when unsure.
+bool LeafSurelyFull(const Node& n, int i, std::string_view key, uint32_t recno, uint8_t pad) {
+  if (!n.leaf() || n.key_bytes < 0) return false;
+  const int count = n.count();
+  uint32_t max_recno = recno;
+  for (uint32_t r : n.recnos) max_recno = std::max(max_recno, r);
+  const int width = cdx::ChooseLeafLayout(n.key_length, max_recno).n;
+  const int t = cdx::TrailingPad(key, pad);
+  std::string_view prev;
+  int prev_trail = 0;
+  if (i > 0) {
+    prev = n.key(i - 1);
+    prev_trail = cdx::TrailingPad(prev, pad);
+  }
+  int64_t bytes = n.key_bytes + cdx::StoredBytes(key, prev, prev_trail, t);
+  if (i < count) {
+    const std::string_view next = n.key(i);
+    const int next_trail = cdx::TrailingPad(next, pad);
+    bytes += cdx::StoredBytes(next, key, t, next_trail) - cdx::StoredBytes(next, prev, prev_trail, next_trail);
+  }
+  return bytes + int64_t{width} * (count + 1) > cdx::kLeafSpace;
 }
 
 // A node filled to less than a third; `page` is the node encoded (a leaf's fill is
@@ -273,11 +316,9 @@ Status SetLeftLink(CdxFileImpl* f, uint32_t offset, uint32_t was, uint32_t left)
   cdx::PutU32(page + 4, left);
   f->structural_ = true;
   XB_RETURN_IF_ERROR(f->StagePage(offset, page));
-  if (NodeRef cached = f->cache_.Find(offset)) {
-    auto copy = std::make_shared<cdx::Node>(*cached);
-    copy->left = left;
-    f->cache_.Put(std::move(copy));
-  }
+  // Forgotten rather than copied with the new link: a split's neighbour is seldom
+  // looked at again soon, and is decoded from the staged page if it is.
+  f->cache_.Erase(offset);
   ++f->epoch_;
   return Status::Ok();
 }
@@ -363,7 +404,10 @@ Status CdxFileImpl::InsertKey(TreeState& t, std::string_view key, uint32_t recno
     *existed = true;
     return Status::Ok();
   }
-  Node cur = *ls.node;
+  // Most often the page will not hold one more entry when its stored bytes say so:
+  // then it is split without a first try at encoding it.
+  bool full = LeafSurelyFull(*ls.node, ls.index, key, recno, t.pad);
+  Node cur = ls.node->CopyWithRoom(1);
   cur.InsertEntry(ls.index, key, recno);
   int changed_at = ls.index;
   int level = path.depth - 1;  // -1: a new root above the old one
@@ -371,7 +415,7 @@ Status CdxFileImpl::InsertKey(TreeState& t, std::string_view key, uint32_t recno
   for (;;) {
     // Encoding tells whether the node fits: no separate size count.
     uint8_t page[cdx::kPageSize];
-    if (cdx::EncodeNode(cur, t.pad, page)) {
+    if (!full && cdx::EncodeNode(cur, t.pad, page)) {
       NodeRef written;
       XB_RETURN_IF_ERROR(WriteEncoded(std::move(cur), page, &written));
       if (level < 0) return SetRoot(t, written->offset);
@@ -390,7 +434,7 @@ Status CdxFileImpl::InsertKey(TreeState& t, std::string_view key, uint32_t recno
       level = -1;
     } else {
       const PathStep& ps = path.steps[level - 1];
-      parent = *ps.node;
+      parent = ps.node->CopyWithRoom(static_cast<int>(pieces.size()) - 1);
       at = ps.index;
       parent.SetEntry(at, pieces[0].last_key(), pieces[0].last_recno());
       --level;
@@ -401,6 +445,7 @@ Status CdxFileImpl::InsertKey(TreeState& t, std::string_view key, uint32_t recno
     }
     changed_at = at + static_cast<int>(pieces.size()) - 1;
     cur = std::move(parent);
+    full = false;
   }
 }
 

@@ -106,7 +106,7 @@ bool DbfTable::Impl::GrowView(uint64_t end) {
   if (end > file->view_length()) {
     if (file->view() != nullptr && held < mapped + std::max(kViewStep, mapped / 8)) return false;
     const uint64_t room = std::min(held + std::max(kViewStep, held / 2), kViewLimit);
-    if (!file->MapShared(held, std::max(room, held)).ok()) {
+    if (!file->MapShared(held, std::max(room, held), !read_only).ok()) {
       // No view at all: read from now on. The old one stays: try again only after
       // the file has grown another step.
       view_refused = file->view() == nullptr;
@@ -235,6 +235,8 @@ Status DbfTable::WriteChanges(uint32_t recno, const std::string& old_rec,
   size_t last = len - 1;
   while (old_rec[last] == new_rec[last]) --last;
   XB_RETURN_IF_ERROR(CheckRecno(this, recno));
+  // A write, not a store into the view: records lie all over the table, and the first
+  // store into each page of the system's cache costs a fault dearer than the write.
   return impl_->file->Write(impl_->RecordOffset(recno) + first, new_rec.data() + first,
                             last - first + 1);
 }
@@ -286,7 +288,17 @@ Status DbfTable::AppendRecords(std::string_view recs, uint32_t* first) {
   int y, m, d;
   DbfToday(&y, &m, &d);
   const std::string head = DbfDateAndCountBytes(y, m, d, new_count);
-  XB_RETURN_IF_ERROR(file->Write(1, head.data(), head.size()));
+  uint8_t* view = file->writable_view();
+  if (view != nullptr && impl_->viewable >= 8) {
+    // Stored rather than written: the count is one aligned word, which nobody sees
+    // half changed, and it goes after the records it counts (the date bytes only tell
+    // the day of the last change).
+    const auto* bytes = reinterpret_cast<const uint8_t*>(head.data());
+    std::memcpy(view + 1, bytes, 3);
+    port::StoreViewWord(view + 4, bytes + 3);
+  } else {
+    XB_RETURN_IF_ERROR(file->Write(1, head.data(), head.size()));
+  }
   // Junk after the end mark (left by other writers) goes, so the file ends at 0x1A.
   // When the count is the one this open wrote last, the file ended at its own mark
   // and nobody appended since (a seat that died mid-append left at most the records

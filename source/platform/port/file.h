@@ -62,10 +62,17 @@ class File {
   // below what they touch while they have it open. NotSupported where a view would not
   // show other opens' writes at once (network file systems), and after
   // DisableMappingForTesting; the old view then stays.
-  Status MapShared(uint64_t length, uint64_t room);
+  //
+  // `writable` (a file open for writing, POSIX only) maps it for writing as well: a
+  // store into the view is then a write of the file that every open sees at once, with
+  // no system call. Unlike a write, a store may be cut anywhere by a kill, so only
+  // callers that can tell a torn store from a whole one (a journal) use it.
+  Status MapShared(uint64_t length, uint64_t room, bool writable = false);
   void Unmap();
   const uint8_t* view() const { return view_; }
   uint64_t view_length() const { return view_length_; }
+  // The view for storing into, or null when it was not mapped writable.
+  uint8_t* writable_view() const { return view_writable_ ? const_cast<uint8_t*>(view_) : nullptr; }
 
   // Makes MapShared fail everywhere, so that tests can run the read fallback.
   static void DisableMappingForTesting(bool disabled);
@@ -82,6 +89,7 @@ class File {
   Access access_;
   const uint8_t* view_ = nullptr;
   uint64_t view_length_ = 0;
+  bool view_writable_ = false;
   int8_t coherent_views_ = -1;  // -1 not yet known, else whether MapShared may map
 #ifdef _WIN32
   // The locks this open holds, by offset and length. Windows stacks locks (a second
@@ -107,6 +115,22 @@ inline void LoadViewWord(const uint8_t* p, uint8_t out[4]) {
   std::atomic_thread_fence(std::memory_order_acquire);
 #endif
   std::memcpy(out, &w, 4);
+}
+
+// Stores 4 bytes into a writable view with one store, fenced on both sides: whoever
+// reads the word with LoadViewWord sees it whole, after every store made before it
+// and before every store made after it. p must be 4-byte aligned; the bytes are
+// given in file order.
+inline void StoreViewWord(uint8_t* p, const uint8_t in[4]) {
+  uint32_t w;
+  std::memcpy(&w, in, 4);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+#if defined(__GNUC__) || defined(__clang__)
+  __atomic_store_n(reinterpret_cast<uint32_t*>(p), w, __ATOMIC_SEQ_CST);
+#else
+  *reinterpret_cast<volatile uint32_t*>(p) = w;
+#endif
+  std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 }  // namespace xb::port

@@ -180,7 +180,7 @@ Status File::Sync() {
 
 void File::DisableMappingForTesting(bool disabled) { mapping_disabled.store(disabled); }
 
-Status File::MapShared(uint64_t length, uint64_t room) {
+Status File::MapShared(uint64_t length, uint64_t room, bool writable) {
   if (mapping_disabled.load()) return Status::NotSupported(path_ + ": views are disabled");
   if (coherent_views_ < 0) coherent_views_ = CoherentFileSystem(static_cast<int>(fd_)) ? 1 : 0;
   if (coherent_views_ == 0) {
@@ -191,14 +191,16 @@ Status File::MapShared(uint64_t length, uint64_t room) {
   if (length == 0 || length > static_cast<uint64_t>(SIZE_MAX)) {
     return Status::NotSupported(path_ + ": cannot map " + std::to_string(length) + " bytes");
   }
-  void* p = mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED,
-                 static_cast<int>(fd_), 0);
+  writable = writable && access_ == Access::kReadWrite;
+  void* p = mmap(nullptr, static_cast<size_t>(length), writable ? PROT_READ | PROT_WRITE : PROT_READ,
+                 MAP_SHARED, static_cast<int>(fd_), 0);
   if (p == MAP_FAILED) {
     return Status::NotSupported("cannot map " + path_ + ": " + ErrnoText(errno));
   }
   Unmap();
   view_ = static_cast<const uint8_t*>(p);
   view_length_ = length;
+  view_writable_ = writable;
   return Status::Ok();
 }
 
@@ -206,6 +208,7 @@ void File::Unmap() {
   if (view_ != nullptr) munmap(const_cast<uint8_t*>(view_), static_cast<size_t>(view_length_));
   view_ = nullptr;
   view_length_ = 0;
+  view_writable_ = false;
 }
 
 Status File::TryLock(uint64_t offset, uint64_t len, LockKind kind) {

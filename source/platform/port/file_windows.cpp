@@ -178,7 +178,8 @@ Status File::Sync() {
 
 void File::DisableMappingForTesting(bool disabled) { mapping_disabled.store(disabled); }
 
-Status File::MapShared(uint64_t length, uint64_t /*room*/) {
+// Views stay read-only here: callers write instead (writable_view() is null).
+Status File::MapShared(uint64_t length, uint64_t /*room*/, bool /*writable*/) {
   if (mapping_disabled.load()) return Status::NotSupported(path_ + ": views are disabled");
   if (coherent_views_ < 0) coherent_views_ = IsRemote(H(fd_)) ? 0 : 1;
   if (coherent_views_ == 0) {

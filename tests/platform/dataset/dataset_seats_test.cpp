@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "dataset/work_area.h"
 #include "diary_fixture.h"
 #include "engine/tools.h"
+#include "port/file.h"
 #include "port/path.h"
 #include "seat.h"
 #include "temp_dir.h"
@@ -171,12 +173,22 @@ uint64_t SizeOf(const std::string& path) {
   return static_cast<uint64_t>(in.tellg());
 }
 
+// Whether a seat writes the index through a view of it (stores that a kill may cut
+// anywhere, so that every update goes through the journal) rather than with writes.
+bool StoredThroughView(const std::string& path) {
+  std::unique_ptr<xb::port::File> f;
+  if (!xb::port::File::Open(path, xb::port::Access::kReadWrite, &f).ok()) return false;
+  const uint64_t size = SizeOf(path);
+  return f->MapShared(size, size, true).ok() && f->writable_view() != nullptr;
+}
+
 // A seat killed at any write of an update leaves the index as it was or as the update
 // meant it: the next seat, opening the diary or just reading it, finishes an update
 // that split pages from its journal (or drops a journal cut short) and mends the
 // record's entries; the check is clean without a rebuild, and every entry written
 // before is still found through every tag. Tried on an append that only adds an entry
-// to a leaf of each tag (no journal: each page stands alone) and on one that splits.
+// to a leaf of each tag (written with writes, each page stands alone and no journal is
+// needed; stored through the view, it is journalled too) and on one that splits.
 TEST(KilledSeat, UpdateIsWholeAfterAKillAtAnyWrite) {
   jtest::TempDir base, before_plain, before_split;
   jtest::MakeDiary(base.path(), {{"20260105", "0900", "A1"}, {"20260605", "0900", "B2"}});
@@ -198,6 +210,7 @@ TEST(KilledSeat, UpdateIsWholeAfterAKillAtAnyWrite) {
     if (SizeOf(base.File("Jornel.ind")) > size) splitting = n;
   }
   ASSERT_GT(splitting, 0) << "no append split a page";
+  const bool stored = StoredThroughView(base.File("Jornel.ind"));
 
   for (const bool split : {false, true}) {
     const std::string& before = split ? before_split.path() : before_plain.path();
@@ -208,7 +221,7 @@ TEST(KilledSeat, UpdateIsWholeAfterAKillAtAnyWrite) {
     std::vector<std::string> points = {"torn"};
     for (int k = 1; k <= 60; ++k) points.push_back(std::to_string(k));
     for (const std::string& point : points) {
-      if (point == "torn" && !split) continue;  // no journal to cut short
+      if (point == "torn" && !split && !stored) continue;  // no journal to cut short
       for (bool by_reading : {false, true}) {
         SCOPED_TRACE(std::string(split ? "split" : "plain append") + ", killed at write " + point +
                      (by_reading ? ", mended by a reader" : ", mended at open"));
@@ -254,8 +267,10 @@ TEST(KilledSeat, UpdateIsWholeAfterAKillAtAnyWrite) {
     SCOPED_TRACE(split ? "split" : "plain append");
     EXPECT_TRUE(finished) << "the update still had writes to make after 60";
     EXPECT_GT(mended, 0u);
-    EXPECT_EQ(replayed > 0, split) << "journals replayed: " << replayed;
-    if (split) EXPECT_TRUE(torn_journal_dropped) << "a journal cut short was replayed";
+    EXPECT_EQ(replayed > 0, split || stored) << "journals replayed: " << replayed;
+    if (split || stored) {
+      EXPECT_TRUE(torn_journal_dropped) << "a journal cut short was replayed";
+    }
   }
 }
 

@@ -99,5 +99,31 @@ TEST(PageCacheTest, EvictedNodesLiveOnWhileHeld) {
   EXPECT_EQ(held->left, 1u);
 }
 
+// Interior nodes and leaves are kept apart, each bounded on its own; a page that
+// changes role (a freed leaf taken for an interior node) is found in its new role only.
+TEST(NodeCacheTest, KeepsLeavesAndInteriorNodesApart) {
+  auto node = [](uint32_t offset, bool leaf, uint32_t tag) {
+    auto n = std::make_shared<cdx::Node>();
+    n->offset = offset;
+    n->attr = leaf ? cdx::kAttrLeaf : 0;
+    n->left = tag;
+    return NodeRef(n);
+  };
+  NodeCache cache(2);
+  cache.Put(node(0x400, false, 1));
+  for (uint32_t i = 0; i < 10; ++i) cache.Put(node(0x1000 + i * 0x200, true, i));
+  ASSERT_TRUE(cache.Find(0x400));  // a flood of leaves leaves it in place
+  EXPECT_EQ(cache.size(), 3u);
+  cache.Put(node(0x600, true, 7));
+  cache.Put(node(0x600, false, 8));
+  ASSERT_TRUE(cache.Find(0x600));
+  EXPECT_EQ(cache.Find(0x600)->left, 8u);
+  EXPECT_FALSE(cache.Find(0x600)->leaf());
+  cache.Erase(0x600);
+  EXPECT_EQ(cache.Find(0x600), nullptr);
+  cache.Clear();
+  EXPECT_EQ(cache.size(), 0u);
+}
+
 }  // namespace
 }  // namespace xb

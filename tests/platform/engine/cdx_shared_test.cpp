@@ -126,6 +126,44 @@ TEST_F(CdxSharedTest, ReaderSeesAWritersChangeOnceTheCounterMoves) {
   EXPECT_EQ(w.recno(), 9002u);
 }
 
+// A writer asks whether keys move, then moves them; what it worked out for the one
+// pair of records is not taken for another pair.
+TEST_F(CdxSharedTest, KeysWorkedOutForOneChangeAreNotUsedForAnother) {
+  auto writer = OpenShared();
+  const std::string old_rec = MakeRow(7);  // NAME = Name(12)
+  auto with_name = [&](const std::string& name) {
+    std::string rec = old_rec;
+    rec.replace(1, 20, std::string(name).append(20 - name.size(), ' '));
+    return rec;
+  };
+  const std::string asked = with_name(Name(13)), written = with_name(Name(5001));
+  EXPECT_TRUE(writer->KeysChange(old_rec, asked));
+  EXPECT_FALSE(writer->KeysChange(old_rec, old_rec));
+  EXPECT_TRUE(writer->KeysChange(old_rec, asked));
+  ASSERT_TRUE(writer->BeginUpdate().ok());
+  ASSERT_TRUE(writer->UpdateRecordKeys(7, old_rec, written).ok());
+  ASSERT_TRUE(writer->EndUpdate().ok());
+  TagCursor c(writer->tag(0));
+  bool found = false;
+  ASSERT_TRUE(c.Seek(Name(5001), &found).ok());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(c.recno(), 7u);
+  ASSERT_TRUE(c.Seek(Name(13), &found).ok());
+  EXPECT_FALSE(found);
+  ASSERT_TRUE(c.Seek(Name(12), &found).ok());
+  EXPECT_FALSE(found);
+  // And the pair asked about, then written, moves as asked.
+  EXPECT_TRUE(writer->KeysChange(written, asked));
+  ASSERT_TRUE(writer->BeginUpdate().ok());
+  ASSERT_TRUE(writer->UpdateRecordKeys(7, written, asked).ok());
+  ASSERT_TRUE(writer->EndUpdate().ok());
+  ASSERT_TRUE(c.Seek(Name(13), &found).ok());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(c.recno(), 7u);
+  ASSERT_TRUE(c.Seek(Name(5001), &found).ok());
+  EXPECT_FALSE(found);
+}
+
 TEST_F(CdxSharedTest, CachedSeeksReadNoPagesAndColdOnesNoMoreThanTheDepth) {
   const int depth = FirstTagDepth(path());
   ASSERT_GE(depth, 2);

@@ -2,6 +2,7 @@
 // is in the view at once, growth included; refused views leave reads working.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -118,6 +119,28 @@ TEST_F(FileViewTest, RefusedViewsLeaveTheOldOneAndReadsWorking) {
   char buf[4];
   ASSERT_TRUE(g->Read(0, 4, buf).ok());
   EXPECT_EQ(std::string(buf, 4), "aaaa");
+}
+
+// Stores into a writable view are writes of the file: another open reads them at once.
+TEST_F(FileViewTest, StoresIntoAWritableViewAreWritesOfTheFile) {
+  auto writer = Open(Access::kReadWrite);
+  auto reader = Open(Access::kReadOnly);
+  ASSERT_TRUE(writer->MapShared(kSize, kRoom, true).ok());
+  ASSERT_TRUE(reader->MapShared(kSize, kRoom, true).ok());
+  EXPECT_EQ(reader->writable_view(), nullptr);  // open for reading only
+  uint8_t* view = writer->writable_view();
+#ifdef _WIN32
+  EXPECT_EQ(view, nullptr);  // views stay read-only there: callers write instead
+  GTEST_SKIP() << "no writable views on Windows";
+#endif
+  ASSERT_NE(view, nullptr);
+  const uint8_t word[4] = {'w', 'x', 'y', 'z'};
+  StoreViewWord(view + 8, word);
+  std::memcpy(view + 17, "BCD", 3);
+  char buf[24];
+  ASSERT_TRUE(reader->Read(0, sizeof buf, buf).ok());
+  EXPECT_EQ(std::string(buf, sizeof buf), "aaaaaaaawxyzaaaaaBCDaaaa");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(reader->view()) + 8, 4), "wxyz");
 }
 
 TEST(LoadViewWordTest, BytesComeOutInFileOrder) {
