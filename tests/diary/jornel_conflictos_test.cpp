@@ -92,7 +92,9 @@ TEST(JornelConflictos, MarksAndTooltipsByCase) {
     const TBrowseCell cell = Hora(p.page, rec.at(c.nombre));
     EXPECT_EQ(cell.tooltip, QString::fromUtf8(c.tooltip));
     EXPECT_EQ(cell.mark.isValid(), c.tooltip[0] != '\0');
-    if (cell.mark.isValid()) EXPECT_EQ(cell.mark, COLORCONFLICTO());
+    if (cell.mark.isValid()) {
+      EXPECT_EQ(cell.mark, COLORCONFLICTO());
+    }
   }
   // The row's tooltip is the time cell's.
   const std::vector<TBrowseRow> rows = p->oBrowse->Rows();

@@ -790,14 +790,14 @@ class PageSink {
   std::vector<uint8_t> buffer_;
 };
 
-// Writes one tree from its entries given in key order: leaves filled until the next
-// entry would not fit, then the interior levels, entries spread evenly over as few nodes
+// Writes one tree from its entries given in key order: leaves filled to
+// kBuildLeafSpace, then the interior levels, entries spread evenly over as few nodes
 // as hold them.
 class TreeWriter {
  public:
   TreeWriter(uint16_t key_length, uint8_t pad, PageSink* sink)
       : key_length_(key_length), stride_(std::max<uint16_t>(key_length, 16)), pad_(pad), sink_(sink),
-        packer_(key_length, pad), ring_(size_t{kRing} * stride_, '\0') {}
+        packer_(key_length, pad, cdx::kBuildLeafSpace), ring_(size_t{kRing} * stride_, '\0') {}
 
   // Where the next key goes (room for 16 bytes at least). The packer reads the keys of
   // the page it fills until the page is done: each key stays in the ring longer than a

@@ -212,7 +212,7 @@ bool LeafPacker::Add(std::string_view key, uint32_t recno) {
                     ? entry_bytes_
                     : ChooseLeafLayout(key_length_, max_recno).n;
   const uint32_t used = static_cast<uint32_t>((count() + 1) * n) + (kPageSize - pos_) + stored;
-  if (!entries_.empty() && used > kLeafSpace) return false;
+  if (!entries_.empty() && used > space_) return false;
   pos_ -= stored;
   std::memcpy(tail_ + pos_, k + d, stored);
   entries_.push_back({recno, static_cast<uint16_t>(d), static_cast<uint16_t>(t)});

@@ -64,6 +64,10 @@ constexpr int kMaxKeyLength = 240;
 constexpr uint32_t kLeafHeaderSize = 24;
 constexpr uint32_t kLeafSpace = kPageSize - kLeafHeaderSize;  // 488
 constexpr uint32_t kInteriorSpace = kPageSize - 12;           // 500
+// How much of a leaf a build fills. A diary gets new entries all over its dates, so
+// leaves packed full would each split at their first insertion after a rebuild; a
+// tenth left free takes several insertions first.
+constexpr uint32_t kBuildLeafSpace = kLeafSpace - kLeafSpace / 10;  // 440
 constexpr int kMaxExpressionPool = 512;
 
 constexpr uint16_t kAttrRoot = 0x01;
@@ -287,7 +291,9 @@ class LeafSizer {
 // The keys passed to Add must stay where they are until the page is finished.
 class LeafPacker {
  public:
-  LeafPacker(uint16_t key_length, uint8_t pad) : key_length_(key_length), pad_(pad) {}
+  // `space`: how many bytes of the page's entry space it may fill.
+  LeafPacker(uint16_t key_length, uint8_t pad, uint32_t space = kLeafSpace)
+      : key_length_(key_length), pad_(pad), space_(space) {}
   // Adds an entry if it fits the page (the first always does); false when full.
   bool Add(std::string_view key, uint32_t recno);
   int count() const { return static_cast<int>(entries_.size()); }
@@ -301,6 +307,7 @@ class LeafPacker {
   };
   uint16_t key_length_;
   uint8_t pad_;
+  uint32_t space_;
   std::vector<Entry> entries_;
   uint8_t tail_[kPageSize];  // key bytes, from the end of the page backwards
   uint32_t pos_ = kPageSize;
