@@ -1,7 +1,6 @@
 # Precompiled headers for the programs and libraries with enough files to repay one:
 # the Qt headers most files include, googletest for the test programs, and the
-# standard headers every layer uses. Each target gets its own, since the targets'
-# definitions differ.
+# standard headers every layer uses.
 set(JORNEL_PCH_STD <string> <vector> <memory> <functional> <algorithm> <map> <cstdint>)
 set(JORNEL_PCH_QT <QString> <QStringList> <QWidget> <QDialog> <QLabel> <QPushButton> <QLineEdit>
     <QApplication> <QKeyEvent> <QFile> <QDir> <QDate> <QAction> <QMenu> <QFrame> <QPointer>)
@@ -57,11 +56,13 @@ function(jornel_pch_folder dir)
     if(n LESS JORNEL_PCH_MIN_SOURCES)
       continue()
     endif()
-    set(headers ${JORNEL_PCH_STD})
+    # Only the Qt layers repay one: the engine's files include little, and its
+    # libraries are compiled with other optimisation flags than the rest.
     jornel_links_to(${t} "Qt6::" qt)
-    if(qt)
-      list(APPEND headers ${JORNEL_PCH_QT})
+    if(NOT qt)
+      continue()
     endif()
+    set(headers ${JORNEL_PCH_STD} ${JORNEL_PCH_QT})
     jornel_links_to(${t} "GTest::" gtest)
     if(gtest)
       list(APPEND headers <gtest/gtest.h>)
@@ -72,7 +73,16 @@ function(jornel_pch_folder dir)
         endif()
       endif()
     endif()
-    target_precompile_headers(${t} PRIVATE ${headers})
+    # One header image for every target of the same kind: each image is some 200 MB
+    # with the sanitizers' debug information, too much to make and cache per target.
+    string(MD5 kind "${headers}")
+    get_property(donor GLOBAL PROPERTY JORNEL_PCH_${kind})
+    if(donor)
+      target_precompile_headers(${t} REUSE_FROM ${donor})
+    else()
+      target_precompile_headers(${t} PRIVATE ${headers})
+      set_property(GLOBAL PROPERTY JORNEL_PCH_${kind} ${t})
+    endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(d ${subdirs})
