@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "big_diary.h"
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
 #include "engine/cdx_file.h"
@@ -57,29 +58,8 @@ BenchDir& Dir() {
   return d;
 }
 
-std::vector<xb::FieldDef> DiaryFields() {
-  std::vector<xb::FieldDef> f = {
-      {"FECHA", 'D', 8, 0},     {"HORA", 'C', 4, 0},      {"EVENTO", 'C', 2, 0},
-      {"TRABAJO", 'C', 2, 0},   {"CONTROLA", 'C', 2, 0},  {"ESTADO", 'C', 1, 0},
-      {"PROTOCOLO", 'C', 1, 0}, {"ESPONJAS", 'C', 1, 0},  {"ENVIADO", 'C', 1, 0},
-      {"NUMERO", 'N', 4, 0},    {"TIPOINSEM", 'C', 1, 0}, {"CONFIRMADO", 'C', 1, 0},
-      {"NOTAS", 'C', 4, 0},
-  };
-  xb::LayoutFields(&f);
-  return f;
-}
-
-const std::vector<xb::TagSpec>& DiaryTags() {
-  static const std::vector<xb::TagSpec> tags = {{"Fecha", "Dtos(Fecha)+Hora+Evento"},
-                                                {"Controlador", "Controla+Dtos(Fecha)+Hora"},
-                                                {"Evento", "Evento+Dtos(Fecha)+Hora"}};
-  return tags;
-}
-
-// About 40 entries a day over 70 years.
-std::string DayOf(uint32_t i) { return xb::Dtos(xb::JdnFromYmd(1990, 1, 1) + static_cast<int32_t>(i / 40)); }
-
-std::string Code(uint32_t n) { return std::string(1, static_cast<char>('A' + n % 26)) + char('0' + n % 10); }
+using bench::DiaryFields;
+using bench::DiaryTags;
 
 void PeakMemory(benchmark::State& state) {
   rusage ru{};
@@ -100,12 +80,12 @@ void BM_AppendRows(benchmark::State& state) {
     std::mt19937 rng(1);
     std::string rec = t->BlankRecord();
     for (uint32_t i = 0; i < kRows; ++i) {
-      rec.replace(1, 8, DayOf(i));
+      rec.replace(1, 8, bench::DiaryDay(i));
       char hora[8];
       std::snprintf(hora, sizeof hora, "%02u%02u", static_cast<unsigned>(8 + rng() % 11), static_cast<unsigned>(rng() % 60));
       rec.replace(9, 4, hora, 4);
-      rec.replace(13, 2, Code(rng()));
-      rec.replace(17, 2, Code(rng() % 30));
+      rec.replace(13, 2, bench::DiaryCode(rng()));
+      rec.replace(17, 2, bench::DiaryCode(rng() % 30));
       uint32_t recno;
       Check(state, t->Append(rec, &recno));
     }
@@ -180,7 +160,7 @@ void BM_SharedSeeks(benchmark::State& state) {
   std::vector<std::string> keys;
   for (int i = 0; i < 100000; ++i) {
     // Half of the keys exist (a day of the table); half do not (a day after 2070).
-    keys.push_back(i % 2 ? DayOf(rng() % kRows) : "2080" + std::to_string(1000 + rng() % 1200));
+    keys.push_back(i % 2 ? bench::DiaryDay(rng() % kRows) : "2080" + std::to_string(1000 + rng() % 1200));
   }
   int found = 0;
   for (auto _ : state) {
@@ -213,8 +193,8 @@ void BM_SharedAppends(benchmark::State& state) {
       ds.AddNew();
       ds.FieldPut("FECHA", xb::Value::Date(xb::JdnFromYmd(2026, 1 + rng() % 12, 1 + rng() % 28)));
       ds.FieldPut("HORA", xb::Value::Char(std::to_string(1000 + rng() % 900)));
-      ds.FieldPut("EVENTO", xb::Value::Char(Code(rng())));
-      ds.FieldPut("CONTROLA", xb::Value::Char(Code(rng() % 30)));
+      ds.FieldPut("EVENTO", xb::Value::Char(bench::DiaryCode(rng())));
+      ds.FieldPut("CONTROLA", xb::Value::Char(bench::DiaryCode(rng() % 30)));
       if (!ds.Update()) return state.SkipWithError(ds.last_status().ToString().c_str());
     }
   }
