@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "big_diary.h"
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
@@ -34,17 +35,8 @@
 
 namespace {
 
-struct BenchDir {
-  std::string path;
-  BenchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "jornel-browse-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~BenchDir() { std::filesystem::remove_all(path); }
-};
-
-BenchDir& Dir() {
-  static BenchDir d;
+bench::TempFolder& Dir() {
+  static bench::TempFolder d("jornel-browse");
   return d;
 }
 

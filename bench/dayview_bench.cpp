@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "bench_tables.h"
 #include "data/file_dat.h"
 #include "dataset/dataset.h"
@@ -44,17 +45,8 @@ namespace {
 constexpr uint32_t kEntries = 1000000;
 constexpr uint32_t kPerDay = 40;  // from 1990 into the 2060s: today is inside
 
-struct BenchDir {
-  std::string path;
-  BenchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "jornel-dayview-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~BenchDir() { std::filesystem::remove_all(path); }
-};
-
-BenchDir& Dir() {
-  static BenchDir d;
+bench::TempFolder& Dir() {
+  static bench::TempFolder d("jornel-dayview");
   return d;
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "big_diary.h"
 
 extern char** environ;
@@ -34,17 +35,8 @@ std::string& JornelDbf() {
   return path;
 }
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "jornel-reindex-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-TempDir& Dir() {
-  static TempDir d;
+bench::TempFolder& Dir() {
+  static bench::TempFolder d("jornel-reindex");
   return d;
 }
 
