@@ -185,10 +185,12 @@ class PageCache {
 // leaves, and each search then read and decoded them again.
 class NodeCache {
  public:
-  explicit NodeCache(size_t capacity) : leaves_(capacity), inner_(capacity) {}
+  explicit NodeCache(size_t capacity) : NodeCache(capacity, capacity) {}
+  NodeCache(size_t leaves, size_t inner) : leaves_(leaves), inner_(inner) {}
+  // Interior nodes first: a search looks up several for each leaf it reaches.
   NodeRef Find(uint32_t offset) {
-    if (NodeRef n = leaves_.Find(offset)) return n;
-    return inner_.Find(offset);
+    if (NodeRef n = inner_.Find(offset)) return n;
+    return leaves_.Find(offset);
   }
   void Put(NodeRef node) {
     // A page may change role (a freed leaf taken for an interior node): one copy only.

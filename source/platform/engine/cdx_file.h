@@ -195,8 +195,8 @@ class CdxFile {
   // Statistics for tests and benchmarks.
   uint64_t pages_read() const;     // pages read from disk since open
   uint32_t change_counter();       // as last read from the header
-  // Bounds the decoded-page cache (default 4096 pages of leaves, and as many of
-  // interior nodes).
+  // Bounds the decoded-page cache, leaves and interior nodes each to `pages` (by
+  // default 512 leaves and 4096 interior nodes).
   void set_cache_pages(size_t pages);
 
  private:

@@ -281,7 +281,12 @@ class CdxFileImpl {
   std::vector<uint8_t> run_;   // FlushStaged's write buffer, kept for its capacity
   uint32_t free_head_ = 0;
   uint64_t free_head_gen_ = ~uint64_t{0};
-  NodeCache cache_{4096};
+  // Every search passes through a tree's interior nodes, and a large index has few:
+  // all of them fit (a million entries in three tags need some 3,600). Leaves are many
+  // and a search takes one: a few hundred recently used serve as well as thousands,
+  // and fewer keep the memory they are decoded into warm. Random updates, seeks and
+  // appends on a million entries all ran faster with 512 leaves than with 4096.
+  NodeCache cache_{512, 4096};
   // The keys KeysChange worked out, for the UpdateRecordKeys that follows it on the
   // same two records (a writer asks whether keys move, then moves them).
   struct KeyMemo {

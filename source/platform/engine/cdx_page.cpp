@@ -9,6 +9,33 @@ namespace {
 
 uint32_t Mask32(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
 
+// Copies the few bytes of a leaf key's part without a library call: every load before
+// any store, so source and target may overlap.
+inline void CopyShort(char* to, const char* from, uint32_t n) {
+  if (n >= 8) {
+    if (n > 16) {
+      std::memmove(to, from, n);
+      return;
+    }
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n > 0) {
+    const char a = from[0], b = from[n / 2], c = from[n - 1];
+    to[0] = a;
+    to[n / 2] = b;
+    to[n - 1] = c;
+  }
+}
+
 }  // namespace
 
 std::string Hex(uint32_t v) {
@@ -340,9 +367,9 @@ bool DecodeNode(const uint8_t* page, uint32_t offset, uint16_t key_length, uint8
     }
     pos -= len;
     char* k = keys + i * L;
-    if (d > 0) std::memcpy(k, prev, d);
-    std::memcpy(k + d, page + pos, len);
-    if (t > 0) std::memset(k + d + len, pad, t);
+    CopyShort(k, prev, d);
+    CopyShort(k + d, reinterpret_cast<const char*>(page) + pos, len);
+    for (uint32_t j = d + len; j < L; ++j) k[j] = static_cast<char>(pad);
     out->recnos[i] = static_cast<uint32_t>(v) & rec_mask;
     prev = k;
   }
@@ -414,13 +441,7 @@ bool EncodeNode(const Node& node, uint8_t pad, uint8_t* page) {
     const uint32_t stored = static_cast<uint32_t>(len - d - t);
     if (pos < entries_end + stored) return false;
     pos -= stored;
-    if (stored <= 8 && pos + stored >= entries_end + 8 && k + d + stored >= keys + 8) {
-      // Eight bytes ending where the key's bytes end: the excess lands below them, in
-      // the gap (cleared at the end) or where later keys go.
-      std::memcpy(page + pos + stored - 8, k + d + stored - 8, 8);
-    } else {
-      std::memcpy(page + pos, k + d, stored);
-    }
+    CopyShort(reinterpret_cast<char*>(page) + pos, reinterpret_cast<const char*>(k) + d, stored);
     const uint64_t v = uint64_t{node.recnos[i]} | uint64_t(d) << l.rb | uint64_t(t) << (l.rb + l.b);
     // Eight bytes at once while they stay among the entries (the next entry overwrites
     // the excess); byte by byte at the end, where key bytes follow.

@@ -192,15 +192,16 @@ Status CdxFileImpl::Descend(TreeState& t, const SeekTarget& target, bool clamp, 
       i = LowerBound(*node, target);
     }
     PathStep& step = path->steps[path->depth++];
-    step.node = node;
+    step.node = std::move(node);
     step.index = i;
-    if (node->leaf()) return Status::Ok();
+    const cdx::Node& n = *step.node;
+    if (n.leaf()) return Status::Ok();
     if (count == 0) return Corrupt(offset, "interior node without entries");
     if (i >= count) {
       if (!clamp) return Status::Ok();  // past every entry of the tree
       step.index = i = count - 1;
     }
-    offset = node->children[i];
+    offset = n.children[i];
   }
   return Corrupt(offset, "tree deeper than " + std::to_string(kMaxDepth) +
                              " levels (a loop in the child links)");

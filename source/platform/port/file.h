@@ -5,11 +5,11 @@
 // each other just as two seats do. All locks are advisory and non-blocking; callers
 // retry (see dataset/lock_policy.h).
 //
-// A file can also be read through a shared read-only view (MapShared). The view is the
-// operating system's page cache itself, not a copy: a write by any open of the file,
-// in this process or another, shows in it at once. It is offered only where that
-// holds (local file systems); elsewhere MapShared fails and callers read instead.
-// Nothing is ever written through a view.
+// A file can also be read through a shared view (MapShared). The view is the operating
+// system's page cache itself, not a copy: a write by any open of the file, in this
+// process or another, shows in it at once. It is offered only where that holds (local
+// file systems); elsewhere MapShared fails and callers read instead. Only a view
+// mapped writable (POSIX) is ever stored into, by callers that journal what they store.
 #pragma once
 
 #include <atomic>
@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "port/status.h"
 
@@ -74,6 +75,15 @@ class File {
   // The view for storing into, or null when it was not mapped writable.
   uint8_t* writable_view() const { return view_writable_ ? const_cast<uint8_t*>(view_) : nullptr; }
 
+  // Readies the writable view's pages under [offset, offset + n) for the store about
+  // to be made there. A page of a shared view that this open has only read is mapped
+  // read-only, and the first store into it takes a write fault, which on a virtual
+  // machine costs several times the one system call that readies it here. Pages
+  // readied in the last few seconds are taken as still ready: the system takes that
+  // back only when it writes them to disk, tens of seconds after they changed, and a
+  // store into a page taken back merely faults. Changes no byte of the file. Does
+  // nothing without a writable view, on Windows, or where the system cannot do it.
+  void PrepareStore(uint64_t offset, size_t n);
   // Makes MapShared fail everywhere, so that tests can run the read fallback.
   static void DisableMappingForTesting(bool disabled);
 
@@ -90,6 +100,10 @@ class File {
   const uint8_t* view_ = nullptr;
   uint64_t view_length_ = 0;
   bool view_writable_ = false;
+  // PrepareStore's memory: for each page of the view, the second (of a monotonic
+  // clock, plus one: 0 is never) when it was last readied.
+  std::vector<uint32_t> ready_since_;
+  bool prepare_refused_ = false;
   int8_t coherent_views_ = -1;  // -1 not yet known, else whether MapShared may map
 #ifdef _WIN32
   // The locks this open holds, by offset and length. Windows stacks locks (a second

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 
 #include "port/file.h"
 #include "port/path.h"
@@ -204,11 +205,45 @@ Status File::MapShared(uint64_t length, uint64_t room, bool writable) {
   return Status::Ok();
 }
 
+void File::PrepareStore(uint64_t offset, size_t n) {
+#ifdef MADV_POPULATE_WRITE
+  if (!view_writable_ || prepare_refused_ || n == 0 || offset + n > view_length_) return;
+  static const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  // Well inside the thirty seconds after which the system writes a changed page out.
+  constexpr uint32_t kReadyFor = 5;
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  const uint32_t now = static_cast<uint32_t>(ts.tv_sec) + 1;
+  const uint64_t first = offset / page, last = (offset + n - 1) / page;
+  if (ready_since_.size() <= last) ready_since_.resize(last + 1 + last / 4, 0);
+  for (uint64_t p = first; p <= last;) {
+    if (ready_since_[p] != 0 && now - ready_since_[p] < kReadyFor) {
+      ++p;
+      continue;
+    }
+    uint64_t q = p + 1;  // a run of pages to ready, in one call
+    while (q <= last && !(ready_since_[q] != 0 && now - ready_since_[q] < kReadyFor)) ++q;
+    uint8_t* at = const_cast<uint8_t*>(view_) + p * page;
+    if (madvise(at, static_cast<size_t>((q - p) * page), MADV_POPULATE_WRITE) != 0) {
+      // A kernel without it says so once; anything else (a page past the end of a file
+      // cut short by someone) is left to the store.
+      if (errno == EINVAL) prepare_refused_ = true;
+      return;
+    }
+    for (; p < q; ++p) ready_since_[p] = now;
+  }
+#else
+  (void)offset;
+  (void)n;
+#endif
+}
+
 void File::Unmap() {
   if (view_ != nullptr) munmap(const_cast<uint8_t*>(view_), static_cast<size_t>(view_length_));
   view_ = nullptr;
   view_length_ = 0;
   view_writable_ = false;
+  ready_since_.clear();
 }
 
 Status File::TryLock(uint64_t offset, uint64_t len, LockKind kind) {

@@ -263,4 +263,7 @@ Status File::Unlock(uint64_t offset, uint64_t len) {
                          LastErrorText(GetLastError()));
 }
 
+// Windows maps views read-only (see MapShared): nothing to ready.
+void File::PrepareStore(uint64_t /*offset*/, size_t /*n*/) {}
+
 }  // namespace xb::port

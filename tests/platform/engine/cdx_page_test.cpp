@@ -2,6 +2,7 @@
 // hand-built pages, plus the key encodings of numbers and dates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "cdx_test_util.h"
@@ -130,6 +131,49 @@ TEST(CdxPageTest, ConstructedPagesEncodeAndDecode) {
     for (int i = 0; i < back.count(); ++i) {
       EXPECT_EQ(Hex(std::string(back.key(i))), Hex(c.entries[i].first));
       EXPECT_EQ(back.recnos[i], c.entries[i].second);
+    }
+  }
+}
+
+// Leaves of random keys over a few letters and the pad, so that every length of shared
+// prefix, stored bytes and trailing pad turns up, for key lengths on both sides of the
+// sizes the decoder copies in one, two or three moves: decoding what was encoded gives
+// the same keys back.
+TEST(CdxPageTest, EveryPrefixStoredAndPadLengthRoundTrips) {
+  std::mt19937 rng(7);
+  for (const uint16_t L : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 33, 100, 240}) {
+    for (const uint8_t pad : {kPadChar, kPadBinary}) {
+      for (int leaf = 0; leaf < 40; ++leaf) {
+        std::vector<std::string> keys;
+        for (int i = 0; i < 200; ++i) {
+          std::string k(L, static_cast<char>(pad));
+          const int used = static_cast<int>(rng() % (L + 1));
+          for (int j = 0; j < used; ++j) k[j] = "ab"[rng() % 2];
+          keys.push_back(k);
+        }
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        Node node;
+        node.attr = kAttrRoot | kAttrLeaf;
+        node.key_length = L;
+        for (const std::string& k : keys) {
+          node.InsertEntry(node.count(), k, 1 + static_cast<uint32_t>(rng() % 5000));
+          if (!NodeFits(node, pad)) {
+            node.EraseEntry(node.count() - 1);
+            break;
+          }
+        }
+        SCOPED_TRACE("L=" + std::to_string(L) + " pad " + std::to_string(pad) + " leaf " +
+                     std::to_string(leaf));
+        uint8_t page[kPageSize];
+        ASSERT_TRUE(EncodeNode(node, pad, page));
+        Node back;
+        std::string why;
+        ASSERT_TRUE(DecodeNode(page, 0, L, pad, &back, &why)) << why;
+        ASSERT_EQ(back.count(), node.count());
+        EXPECT_EQ(back.keys, node.keys);
+        EXPECT_EQ(back.recnos, node.recnos);
+      }
     }
   }
 }

@@ -134,6 +134,20 @@ TEST_F(FileViewTest, StoresIntoAWritableViewAreWritesOfTheFile) {
   GTEST_SKIP() << "no writable views on Windows";
 #endif
   ASSERT_NE(view, nullptr);
+  // Readying pages changes no byte and no size, whatever the range: inside the file,
+  // across its end, wholly past it, past the view, empty; nor does it on a read-only open.
+  writer->PrepareStore(0, kSize);
+  writer->PrepareStore(kSize - 10, 5000);
+  writer->PrepareStore(kSize + 8192, 100);
+  writer->PrepareStore(kRoom - 1, 100);
+  writer->PrepareStore(17, 0);
+  reader->PrepareStore(0, kSize);
+  uint64_t size = 0;
+  ASSERT_TRUE(writer->Size(&size).ok());
+  EXPECT_EQ(size, kSize);
+  std::string all(kSize, '?');
+  ASSERT_TRUE(reader->Read(0, kSize, all.data()).ok());
+  EXPECT_EQ(all, std::string(kSize, 'a'));
   const uint8_t word[4] = {'w', 'x', 'y', 'z'};
   StoreViewWord(view + 8, word);
   std::memcpy(view + 17, "BCD", 3);
