@@ -30,6 +30,7 @@ struct TreeState {
   bool pad_known = true;
   uint32_t root = cdx::kNoPage;
   uint64_t root_gen = ~uint64_t{0};  // cache generation the root offset was read in
+  int leaf_depth = -1;  // where the last descent found the leaves (a guess, -1: none yet)
 };
 
 struct TagState {
@@ -198,6 +199,10 @@ class CdxFileImpl {
   Status WriteOut(uint64_t offset, const uint8_t* bytes, size_t n);
   // Where bytes [offset, offset + n) may be stored, or null: write them instead.
   uint8_t* StoreTarget(uint64_t offset, size_t n);
+  // Readies bytes the update will store into the view (nothing when it will write them).
+  void PrepareStore(uint64_t offset, size_t n) {
+    if (StoreTarget(offset, n) != nullptr) file_->PrepareStore(offset, n);
+  }
   // Counts a write for the tests' kill hook (JORNEL_INDEX_KILL_AT).
   void CountWrite();
   // The update protocol (see CdxFile::BeginUpdate): taking the lock, finishing what a
@@ -222,7 +227,10 @@ class CdxFileImpl {
   Status CheckTagWritable(const TagState& t) const;
 
   // ---- trees (cdx_tree.cpp)
-  Status Descend(TreeState& t, const SeekTarget& target, bool clamp, Path* path);
+  // `to_change`: the leaf reached is about to be changed (its page is readied for the
+  // store before it is read, see port::File::PrepareStore).
+  Status Descend(TreeState& t, const SeekTarget& target, bool clamp, Path* path,
+                 bool to_change = false);
   // *existed tells that the entry was already there (nothing changed).
   Status InsertKey(TreeState& t, std::string_view key, uint32_t recno, bool* existed);
   Status RemoveKey(TreeState& t, std::string_view key, uint32_t recno);

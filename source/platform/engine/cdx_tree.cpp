@@ -173,12 +173,17 @@ bool Underfull(const Node& n, const uint8_t* page) {
 
 // ---------------------------------------------------------------- search
 
-Status CdxFileImpl::Descend(TreeState& t, const SeekTarget& target, bool clamp, Path* path) {
+Status CdxFileImpl::Descend(TreeState& t, const SeekTarget& target, bool clamp, Path* path,
+                            bool to_change) {
   path->Clear();
   uint32_t offset = 0;
   XB_RETURN_IF_ERROR(RootOf(t, &offset));
   double pos = std::clamp(target.pos, 0.0, 1.0);
   for (int depth = 0; depth < kMaxDepth; ++depth) {
+    // A page read first and stored into after takes two faults, the second dear; one
+    // readied first takes neither. Only a leaf is readied, at the depth the last
+    // descent found leaves (a wrong guess costs a page readied in vain, or a fault).
+    if (to_change && depth == t.leaf_depth) PrepareStore(offset, cdx::kPageSize);
     NodeRef node;
     XB_RETURN_IF_ERROR(ReadNode(t, offset, &node));
     const int count = node->count();
@@ -195,7 +200,10 @@ Status CdxFileImpl::Descend(TreeState& t, const SeekTarget& target, bool clamp, 
     step.node = std::move(node);
     step.index = i;
     const cdx::Node& n = *step.node;
-    if (n.leaf()) return Status::Ok();
+    if (n.leaf()) {
+      t.leaf_depth = depth;
+      return Status::Ok();
+    }
     if (count == 0) return Corrupt(offset, "interior node without entries");
     if (i >= count) {
       if (!clamp) return Status::Ok();  // past every entry of the tree
@@ -399,7 +407,7 @@ Status CdxFileImpl::InsertKey(TreeState& t, std::string_view key, uint32_t recno
   target.kind = SeekTarget::kEntry;
   target.key = key;
   target.recno = recno;
-  XB_RETURN_IF_ERROR(Descend(t, target, true, &path));
+  XB_RETURN_IF_ERROR(Descend(t, target, true, &path, true));
   const PathStep& ls = path.leaf();
   if (ls.index < ls.node->count() && SameEntry(*ls.node, ls.index, key, recno)) {
     *existed = true;
@@ -456,7 +464,7 @@ Status CdxFileImpl::RemoveKey(TreeState& t, std::string_view key, uint32_t recno
   target.kind = SeekTarget::kEntry;
   target.key = key;
   target.recno = recno;
-  XB_RETURN_IF_ERROR(Descend(t, target, false, &path));
+  XB_RETURN_IF_ERROR(Descend(t, target, false, &path, true));
   const PathStep& ls = path.leaf();
   if (!ls.node->leaf() || ls.index >= ls.node->count() ||
       !SameEntry(*ls.node, ls.index, key, recno)) {
