@@ -67,6 +67,12 @@ void PeakMemory(benchmark::State& state) {
   state.counters["peak_kB"] = static_cast<double>(ru.ru_maxrss);
 }
 
+long MinorFaults() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_minflt;
+}
+
 void Check(benchmark::State& state, const xb::Status& s) {
   if (!s.ok()) state.SkipWithError(s.ToString().c_str());
 }
@@ -188,6 +194,7 @@ void BM_SharedAppends(benchmark::State& state) {
   ds.reuse_deleted = false;
   if (!OpenShared(&ds)) return state.SkipWithError(ds.last_status().ToString().c_str());
   std::mt19937 rng(3);
+  const long faults = MinorFaults();
   for (auto _ : state) {
     for (int i = 0; i < 10000; ++i) {
       ds.AddNew();
@@ -198,6 +205,9 @@ void BM_SharedAppends(benchmark::State& state) {
       if (!ds.Update()) return state.SkipWithError(ds.last_status().ToString().c_str());
     }
   }
+  // Page faults are dear on a virtual machine: a store into a page the view only read
+  // takes one unless the page was readied first.
+  state.counters["faults"] = static_cast<double>(MinorFaults() - faults);
   PeakMemory(state);
 }
 
@@ -208,6 +218,7 @@ void UpdateBench(benchmark::State& state, bool move_date) {
   std::mt19937 rng(4);
   std::vector<uint32_t> recnos;
   for (int i = 0; i < 10000; ++i) recnos.push_back(1 + rng() % kRows);
+  const long faults = MinorFaults();
   for (auto _ : state) {
     for (uint32_t r : recnos) {
       ds.GoTo(r);
@@ -220,6 +231,7 @@ void UpdateBench(benchmark::State& state, bool move_date) {
       if (!ds.Update()) return state.SkipWithError(ds.last_status().ToString().c_str());
     }
   }
+  state.counters["faults"] = static_cast<double>(MinorFaults() - faults);
   PeakMemory(state);
 }
 
