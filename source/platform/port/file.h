@@ -9,7 +9,8 @@
 // system's page cache itself, not a copy: a write by any open of the file, in this
 // process or another, shows in it at once. It is offered only where that holds (local
 // file systems); elsewhere MapShared fails and callers read instead. Only a view
-// mapped writable (POSIX) is ever stored into, by callers that journal what they store.
+// mapped writable (POSIX) is ever stored into, by callers that can tell a torn store
+// from a whole one: a journal, or a single aligned word.
 #pragma once
 
 #include <atomic>
