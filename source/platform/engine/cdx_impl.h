@@ -199,9 +199,11 @@ class CdxFileImpl {
   Status WriteOut(uint64_t offset, const uint8_t* bytes, size_t n);
   // Where bytes [offset, offset + n) may be stored, or null: write them instead.
   uint8_t* StoreTarget(uint64_t offset, size_t n);
-  // Readies bytes the update will store into the view (nothing when it will write them).
-  void PrepareStore(uint64_t offset, size_t n) {
-    if (StoreTarget(offset, n) != nullptr) file_->PrepareStore(offset, n);
+  // StoreTarget, with the pages readied for the store (port::File::PrepareStore).
+  uint8_t* ReadyStore(uint64_t offset, size_t n) {
+    uint8_t* to = StoreTarget(offset, n);
+    if (to != nullptr) file_->PrepareStore(offset, n);
+    return to;
   }
   // Counts a write for the tests' kill hook (JORNEL_INDEX_KILL_AT).
   void CountWrite();

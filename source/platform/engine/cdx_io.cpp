@@ -288,8 +288,7 @@ uint8_t* CdxFileImpl::StoreTarget(uint64_t offset, size_t n) {
 
 Status CdxFileImpl::WriteOut(uint64_t offset, const uint8_t* bytes, size_t n) {
   CountWrite();
-  if (uint8_t* to = StoreTarget(offset, n)) {
-    file_->PrepareStore(offset, n);
+  if (uint8_t* to = ReadyStore(offset, n)) {
     // Fenced, so that stores of one write never pass those of the write before it.
     std::atomic_thread_fence(std::memory_order_seq_cst);
     std::memcpy(to, bytes, n);
@@ -322,8 +321,7 @@ Status CdxFileImpl::WriteCounterAndMark(uint32_t counter, uint32_t mark) {
   uint8_t c[4], m[4];
   cdx::PutU32BE(c, counter);
   cdx::PutU32(m, mark);
-  if (uint8_t* head = StoreTarget(0, cdx::kHeaderMarkOffset + 4)) {
-    file_->PrepareStore(0, cdx::kHeaderMarkOffset + 4);
+  if (uint8_t* head = ReadyStore(0, cdx::kHeaderMarkOffset + 4)) {
     // Two word stores: the mark is in place before the counter turns odd, and stays
     // until after it is even again (only an odd counter sends anyone to the mark).
     CountWrite();
@@ -465,8 +463,7 @@ Status CdxFileImpl::FlushStaged(bool last, bool* ended) {
   }
   if (s.ok()) s = end_run();
   if (s.ok() && !head_run.empty()) {
-    if (uint8_t* to = StoreTarget(head_run_start, head_run.size())) {
-      file_->PrepareStore(head_run_start, head_run.size());
+    if (uint8_t* to = ReadyStore(head_run_start, head_run.size())) {
       // The last write of the update, which makes the counter even: stored, the counter
       // goes last of all (a store, unlike a write, shows its bytes in no given order),
       // and the mark after it.
@@ -547,9 +544,8 @@ Status CdxFileImpl::WriteJournal() {
     cdx::PutU32(loc + 4, room);
     if (uint8_t* head = staged_.Find(0)) std::memcpy(head + cdx::kHeaderJournalOffset, loc, 8);
   }
-  uint8_t* in_place = moved || Plan().torn ? nullptr : StoreTarget(at, bytes);
+  uint8_t* in_place = moved || Plan().torn ? nullptr : ReadyStore(at, bytes);
   if (in_place != nullptr) {
-    file_->PrepareStore(at, bytes);
     // Made where it lies, without a copy of its own: the images and their offsets,
     // then the head, the checksum last. A kill on the way leaves a stamp of an older
     // update or a checksum that does not match, and the journal is not replayed.

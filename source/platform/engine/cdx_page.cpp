@@ -179,11 +179,9 @@ LeafLayout ChooseLeafLayout(uint16_t key_length, uint32_t max_recno) {
 
 int StoredBytes(std::string_view key, std::string_view prev, int prev_trail, int trail) {
   const int len = static_cast<int>(key.size());
-  if (prev.empty()) return len - trail;
-  const int limit = std::min(len - prev_trail, len - trail);
-  const int d = CommonPrefix(reinterpret_cast<const uint8_t*>(key.data()),
-                             reinterpret_cast<const uint8_t*>(prev.data()), limit);
-  return len - d - trail;
+  const auto* k = reinterpret_cast<const uint8_t*>(key.data());
+  const auto* p = prev.empty() ? nullptr : reinterpret_cast<const uint8_t*>(prev.data());
+  return len - SharedPrefix(k, p, len, prev_trail, trail) - trail;
 }
 
 uint32_t LeafBytes(const Node& node, int begin, int end, uint8_t pad, int entry_bytes) {
@@ -230,9 +228,8 @@ void LeafSizer::Add(std::string_view key, uint32_t recno) {
 bool LeafPacker::Add(std::string_view key, uint32_t recno) {
   const int len = key_length_;
   const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
-  int t = 0;
-  while (t < len && k[len - 1 - t] == pad_) ++t;
-  const int d = prev_ == nullptr ? 0 : CommonPrefix(k, prev_, len - std::max(prev_trail_, t));
+  const int t = TrailingPad(k, len, pad_);
+  const int d = SharedPrefix(k, prev_, len, prev_trail_, t);
   const uint32_t stored = static_cast<uint32_t>(len - d - t);
   const uint32_t max_recno = std::max(max_recno_, recno);
   const int n = max_recno == max_recno_ && entry_bytes_ != 0
@@ -425,8 +422,7 @@ bool EncodeNode(const Node& node, uint8_t pad, uint8_t* page) {
   page[21] = page[22] = static_cast<uint8_t>(l.b);
   page[23] = static_cast<uint8_t>(l.n);
 
-  // Every leaf change encodes its whole page, so this loop is kept tight: the same
-  // rules as TrailingPad and StoredBytes, on raw bytes.
+  // Every leaf change encodes its whole page, so this loop is kept tight.
   const int len = static_cast<int>(L);
   const uint8_t* keys = reinterpret_cast<const uint8_t*>(node.keys.data());
   const uint8_t* prev = nullptr;
@@ -435,9 +431,8 @@ bool EncodeNode(const Node& node, uint8_t pad, uint8_t* page) {
   uint8_t* e = page + kLeafHeaderSize;
   for (int i = 0; i < n; ++i, e += l.n) {
     const uint8_t* k = keys + static_cast<size_t>(i) * L;
-    int t = 0;
-    while (t < len && k[len - 1 - t] == pad) ++t;
-    const int d = prev == nullptr ? 0 : CommonPrefix(k, prev, len - std::max(prev_trail, t));
+    const int t = TrailingPad(k, len, pad);
+    const int d = SharedPrefix(k, prev, len, prev_trail, t);
     const uint32_t stored = static_cast<uint32_t>(len - d - t);
     if (pos < entries_end + stored) return false;
     pos -= stored;

@@ -213,11 +213,15 @@ struct LeafLayout {
 // The layout the encoder uses for a key length and the largest record number of a node.
 LeafLayout ChooseLeafLayout(uint16_t key_length, uint32_t max_recno);
 
-// Number of trailing pad bytes of a key.
-inline int TrailingPad(std::string_view key, uint8_t pad) {
+// Number of pad bytes ending a key of `len` bytes.
+inline int TrailingPad(const uint8_t* key, int len, uint8_t pad) {
   int t = 0;
-  for (size_t i = key.size(); i > 0 && static_cast<uint8_t>(key[i - 1]) == pad; --i) ++t;
+  while (t < len && key[len - 1 - t] == pad) ++t;
   return t;
+}
+inline int TrailingPad(std::string_view key, uint8_t pad) {
+  return TrailingPad(reinterpret_cast<const uint8_t*>(key.data()), static_cast<int>(key.size()),
+                     pad);
 }
 
 // Number of leading bytes a and b share, at most `limit`. Keys of a leaf share long
@@ -243,6 +247,16 @@ inline int CommonPrefix(const uint8_t* a, const uint8_t* b, int limit) {
 #endif
   while (d < limit && a[d] == b[d]) ++d;
   return d;
+}
+
+// The leading bytes a leaf entry takes over from the key before it, `prev` (null for
+// the first entry of a node): what the two share, short of either key's trailing pad.
+// The entry stores len - SharedPrefix - trail bytes of its own. Every leaf change and
+// every build runs this for each entry, so it works on raw bytes.
+inline int SharedPrefix(const uint8_t* key, const uint8_t* prev, int len, int prev_trail,
+                        int trail) {
+  if (prev == nullptr) return 0;
+  return CommonPrefix(key, prev, len - (prev_trail > trail ? prev_trail : trail));
 }
 
 // Key bytes a leaf entry stores after `prev` (empty for the first entry of a node).

@@ -91,17 +91,15 @@ std::vector<int> SplitPoints(const Node& n, uint8_t pad, int changed_at) {
   uint32_t* full = cost + count;
   uint32_t* prefix = full + count;
   prefix[0] = 0;
-  // The rules of StoredBytes, on raw bytes (this runs over every entry of the node).
   const int len = n.key_length;
   const auto* keys = reinterpret_cast<const uint8_t*>(n.keys.data());
   const uint8_t* prev = nullptr;
   int prev_trail = 0;
   for (int i = 0; i < count; ++i) {
     const uint8_t* k = keys + static_cast<size_t>(i) * len;
-    int t = 0;
-    while (t < len && k[len - 1 - t] == pad) ++t;
+    const int t = cdx::TrailingPad(k, len, pad);
     full[i] = static_cast<uint32_t>(width + len - t);
-    const int d = prev == nullptr ? 0 : cdx::CommonPrefix(k, prev, len - std::max(prev_trail, t));
+    const int d = cdx::SharedPrefix(k, prev, len, prev_trail, t);
     cost[i] = static_cast<uint32_t>(width + len - d - t);
     prefix[i + 1] = prefix[i] + cost[i];
     prev = k;
@@ -183,7 +181,7 @@ Status CdxFileImpl::Descend(TreeState& t, const SeekTarget& target, bool clamp, 
     // A page read first and stored into after takes two faults, the second dear; one
     // readied first takes neither. Only a leaf is readied, at the depth the last
     // descent found leaves (a wrong guess costs a page readied in vain, or a fault).
-    if (to_change && depth == t.leaf_depth) PrepareStore(offset, cdx::kPageSize);
+    if (to_change && depth == t.leaf_depth) ReadyStore(offset, cdx::kPageSize);
     NodeRef node;
     XB_RETURN_IF_ERROR(ReadNode(t, offset, &node));
     const int count = node->count();
