@@ -185,6 +185,15 @@ Status CdxFileImpl::Descend(TreeState& t, const SeekTarget& target, bool clamp, 
     NodeRef node;
     XB_RETURN_IF_ERROR(ReadNode(t, offset, &node));
     const int count = node->count();
+#if defined(__GNUC__) || defined(__clang__)
+    if (!node->leaf()) {
+      // A binary search visits the keys' lines one after another: asked for together,
+      // they arrive together.
+      const char* keys = node->keys.data();
+      for (size_t at = 0; at < node->keys.size(); at += 64) __builtin_prefetch(keys + at);
+      __builtin_prefetch(node->children.data());
+    }
+#endif
     int i;
     if (target.kind == SeekTarget::kRelative) {
       // The small slack keeps a position read back from RelativePosition on its entry
