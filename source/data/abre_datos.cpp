@@ -5,6 +5,8 @@
 #include "data/busy_mark.h"
 #include "data/file_dat.h"
 #include "data/frm_make_files.h"
+#include "data/frm_var_reindex.h"
+#include "data/notes_store.h"
 #include "dataset/dataset.h"
 #include "dataset/lock_policy.h"
 #include "dataset/reduse.h"
@@ -40,9 +42,8 @@ QString Fichero(const TFileDat& oDat, const xb::Dataset& oDbf) {
 }
 
 // The first lines about an index file that cannot be used.
-QStringList TextoIndice(const xb::Dataset& oDbf, const TFileDat& oDat) {
+QStringList TextoIndice(const xb::Dataset& oDbf, const QString& cLabel) {
   const QString cIndice = BaseName(oDbf.fault_file());
-  const QString cLabel = Label(oDat, oDbf);
   QStringList aLineas;
   if (oDbf.fault() == Fault::kIndexMissing) {
     aLineas << QString::fromUtf8("No se encuentra el índice %1 del fichero %2.").arg(cIndice, cLabel);
@@ -61,12 +62,21 @@ bool Regenerable(const xb::Dataset& oDbf, const TFileDat& oDat) {
 
 // Whether the table can be had for exclusive use, as a rebuild needs: nobody else, and no
 // other window of this program, has it open.
-bool Libre(const TFileDat& oDat) {
+bool Libre(const std::string& cTabla) {
   std::unique_ptr<xb::DbfTable> oTable;
-  return !xb::DbfTable::Open(xb::port::ResolveCase(oDat.GetFileDat()), xb::OpenMode::kExclusive,
-                             true, &oTable)
+  return !xb::DbfTable::Open(xb::port::ResolveCase(cTabla), xb::OpenMode::kExclusive, true, &oTable)
               .IsInUse();
 }
+
+// The lines for an index nobody can rebuild now: others have its table open.
+QStringList TextoOcupado(QStringList aTexto, const std::string& cTabla) {
+  return aTexto << QString::fromUtf8(xb::ReduseMessage(cTabla, true).c_str()).split('\n')
+                << QString::fromUtf8("Vuelva a intentarlo cuando nadie más lo tenga abierto.");
+}
+
+const char* const kNotas = "Notas.dat";
+const char* const kNotasIndice = "Notas.ind";
+const QString kNotasLabel = QStringLiteral("Notas");
 
 // Builds the index file again from the catalogue, as "/I" does; false when it could not
 // (the user has been told why).
@@ -95,7 +105,7 @@ QStringList FALLOAPERTURA(const xb::Dataset& oDbf) {
       return TEXTOTABLADANADA(Label(oDat, oDbf), Fichero(oDat, oDbf));
     case Fault::kIndexDamaged:
     case Fault::kIndexMissing:
-      return TextoIndice(oDbf, oDat)
+      return TextoIndice(oDbf, Label(oDat, oDbf))
              << QString::fromUtf8("Regenérelo arrancando el programa con /I.");
     case Fault::kNone:
     case Fault::kOther:
@@ -117,14 +127,13 @@ bool ABREDATOS(xb::Dataset* oDbf, const QString& cNombre) {
         ERROR(FALLOAPERTURA(*oDbf));
         return false;
       }
-      if (!Libre(oDat)) {
+      if (!Libre(oDat.GetFileDat())) {
         // Offering what cannot be done would end in a bare "Error abriendo".
-        ERROR(TextoIndice(*oDbf, oDat)
-              << QString::fromUtf8(xb::ReduseMessage(oDat.GetFileDat(), true).c_str()).split('\n')
-              << QString::fromUtf8("Vuelva a intentarlo cuando nadie más lo tenga abierto."));
+        ERROR(TextoOcupado(TextoIndice(*oDbf, Label(oDat, *oDbf)), oDat.GetFileDat()));
         return false;
       }
-      if (!MSGSINO(TextoIndice(*oDbf, oDat) << QString::fromUtf8("¿Desea regenerarlo ahora?"))) {
+      if (!MSGSINO(TextoIndice(*oDbf, Label(oDat, *oDbf))
+                   << QString::fromUtf8("¿Desea regenerarlo ahora?"))) {
         return false;
       }
       if (!Regenera(oDat)) return false;
@@ -141,4 +150,72 @@ bool ABREDATOS(xb::Dataset* oDbf, const QString& cNombre) {
           (cNombre.isEmpty() ? QString::fromStdString(oDbf->table) : cNombre));
   }
   return false;
+}
+
+std::unique_ptr<TDbt> ABRENOTAS() {
+  auto oDbt = TDbt::Abre(kNotas, kNotasIndice);
+  if (!oDbt->lError) return oDbt;
+  const xb::Dataset& oDbf = oDbt->oDataSet;
+  switch (oDbf.fault()) {
+    case Fault::kTableDamaged:
+      ERROR(TEXTOTABLADANADA(kNotasLabel, BaseName(oDbf.table)));
+      return nullptr;
+    case Fault::kIndexDamaged:
+    case Fault::kIndexMissing: {
+      const QStringList aTexto = TextoIndice(oDbf, kNotasLabel);
+      const std::string cTabla = oDbf.table;
+      oDbt->Close();
+      if (!Libre(cTabla)) {
+        ERROR(TextoOcupado(aTexto, cTabla));
+        return nullptr;
+      }
+      if (!MSGSINO(QStringList(aTexto) << QString::fromUtf8("¿Desea regenerarlo ahora?"))) {
+        return nullptr;
+      }
+      // The window "Regenerar indices" shows for the notes.
+      TFrmVarReindex oForm;
+      oForm.show();
+      oForm.MuestraFichero(kNotasLabel);
+      TBusyMark oBusy;
+      const bool lHecho = DBTREINDEXA(kNotas, kNotasIndice, oForm.Progreso());
+      oBusy.Clear();
+      oForm.Cierra();
+      if (!lHecho) {
+        ERROR(QString::fromUtf8("Error generando los índices del fichero ") + kNotasLabel);
+        return nullptr;
+      }
+      oDbt = TDbt::Abre(kNotas, kNotasIndice);
+      if (!oDbt->lError) return oDbt;
+      break;
+    }
+    case Fault::kNone:
+    case Fault::kOther:
+      break;
+  }
+  if (oDbt->oDataSet.last_status().IsInUse()) {
+    xb::ReportDataEvent(xb::DataEvent::kFileInUse, oDbt->oDataSet.table,
+                        oDbt->oDataSet.last_status());
+  } else {
+    ERROR(QStringLiteral("No se puede abrir el fichero de notas"));
+  }
+  return nullptr;
+}
+
+QStringList FALLONOTAS() {
+  auto oDbt = TDbt::Abre(kNotas, kNotasIndice);
+  const xb::Dataset& oDbf = oDbt->oDataSet;
+  if (!oDbt->lError) return {};
+  switch (oDbf.fault()) {
+    case Fault::kTableDamaged:
+      return TEXTOTABLADANADA(kNotasLabel, BaseName(oDbf.table));
+    case Fault::kIndexDamaged:
+    case Fault::kIndexMissing:
+      return TextoIndice(oDbf, kNotasLabel)
+             << QString::fromUtf8("Regenérelo con \"Regenerar indices\" del menú Varios, o "
+                                  "abriendo las notas de una entrada.");
+    case Fault::kNone:
+    case Fault::kOther:
+      break;
+  }
+  return {QStringLiteral("No se puede abrir el fichero de notas")};
 }

@@ -9,6 +9,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class TDbt;
 
 namespace xb {
 class Dataset;
@@ -29,3 +32,14 @@ QStringList FALLOAPERTURA(const xb::Dataset& oDbf);
 
 // The message for a table that is damaged: its label and its file.
 QStringList TEXTOTABLADANADA(const QString& cLabel, const QString& cFichero);
+
+// Opens the notes store ("Notas.dat", "Notas.ind") for the notes editor, as TDbt::Abre
+// does. When it cannot, the user hears why, as ABREDATOS tells it: a damaged table is
+// named and left as it is; a damaged index is named and can be built again at once
+// ("&Si", with the window of "Regenerar indices"), after which the store opens.
+// Null when the store is not open.
+std::unique_ptr<TDbt> ABRENOTAS();
+
+// Why the notes store does not open, for those who cannot ask (reports, tools): the
+// damaged file named, or "No se puede abrir el fichero de notas"; empty when it opens.
+QStringList FALLONOTAS();

@@ -5,6 +5,7 @@
 
 #include "dataset/reduse.h"
 #include "dataset/work_area.h"
+#include "engine/dbf_table.h"
 #include "engine/expression.h"
 #include "engine/lock_offsets.h"
 #include "port/file.h"
@@ -113,7 +114,8 @@ std::unique_ptr<TDbt> TDbt::Abre(const std::string& file, const std::string& ind
   const std::string table = xb::port::ResolveCase(dbt->cFile);
   const std::string ind = xb::port::ResolveCase(dbt->cIndice);
   if (!xb::port::Exists(table) && !DBTCREA(table)) return dbt;
-  if (!EnsureIndex(table, ind, kClassTagExpr)) return dbt;
+  // A missing index is built; when it cannot be (a damaged table), opening tells why.
+  EnsureIndex(table, ind, kClassTagExpr);
   dbt->oDataSet.table = table;
   dbt->oDataSet.on_open = [ind](xb::Dataset& d) { return d.AddIndex(ind); };
   dbt->lError = !dbt->oDataSet.Open();
@@ -265,9 +267,22 @@ bool REDDBTCIERRA(TDbtHandle* h) {
 
 bool DBTREINDEXA(const std::string& file, const std::string& index, const xb::ProgressFn& progress) {
   auto dbt = TDbt::Abre(file, index);
-  bool ok = dbt->Reindexa(progress);
+  if (!dbt->lError) {
+    bool ok = dbt->Reindexa(progress);
+    dbt->Close();
+    return ok;
+  }
   dbt->Close();
-  return ok;
+  // An index that cannot be opened cannot rebuild itself: it is made again from the
+  // table alone, with the store's one tag. Only with the table to ourselves (nobody
+  // else has the store open) and only from a table that opens sound.
+  const std::string table = xb::port::ResolveCase(dbt->cFile);
+  if (!xb::port::Exists(table)) return false;
+  std::unique_ptr<xb::DbfTable> t;
+  if (!xb::DbfTable::Open(table, xb::OpenMode::kExclusive, true, &t).ok()) return false;
+  return xb::CdxFile::Create(xb::port::ResolveCase(dbt->cIndice), t.get(),
+                             {{"Indice", kClassTagExpr}}, progress)
+      .ok();
 }
 
 std::string LEETXTNOTAS(xb::Dataset* oDbfJornel) {

@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "data/abre_datos.h"
 #include "data/notes_store.h"
 #include "dataset/dataset.h"
 #include "diary/jornel_text.h"
@@ -461,11 +462,8 @@ bool NOTASJORNEL(QWidget* oOwner, xb::Dataset* oDbf) {
   oDbf->Refresh();
   if (oDbf->Eof()) return false;
   const uint32_t nRecno = oDbf->RecNo();
-  auto oDbt = TDbt::Abre("Notas.dat", "Notas.ind");
-  if (oDbt->lError) {
-    ERROR(QStringLiteral("No se puede abrir el fichero de notas"));
-    return false;
-  }
+  auto oDbt = ABRENOTAS();
+  if (!oDbt) return false;
   TFrmNotas oForm(oOwner);
   oForm.setWindowTitle(QStringLiteral("Notas ") + DTOC2(JDNTODATE(oDbf->FieldGet("FECHA").jdn)) +
                        QStringLiteral("  ") + SHOWHORA(xb::qt::FromAnsi(oDbf->FieldGet("HORA").str)));

@@ -12,6 +12,7 @@
 #include "lib/qk_messages.h"
 #include "lib/qk_printer.h"
 #include "lib/qk_prn.h"
+#include "port/path.h"
 #include "qt/text_codec.h"
 
 namespace {
@@ -83,6 +84,19 @@ bool TInfTablas::Abre() {
     return false;
   }
   oDbfJornel.SetOrder("Fecha");
+  // The notes are opened now: a store that cannot be read must not print entries as if
+  // they had none.
+  if (xb::port::Exists(xb::port::ResolveCase("Notas.dat"))) {
+    lNotasAbiertas_ = true;
+    oNotas_ = REDDBTABRE("Notas.Dat", "Notas.ind");
+    if (oNotas_->oTable == nullptr) {
+      REDDBTCIERRA(oNotas_.get());
+      oNotas_.reset();
+      cError = FALLONOTAS().join(QLatin1Char('\n'));
+      if (cError.isEmpty()) cError = QStringLiteral("No se puede abrir el fichero de notas");
+      return false;
+    }
+  }
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "damage.h"
 #include "data/notes_store.h"
 #include "seat.h"
 #include "temp_dir.h"
@@ -130,6 +131,30 @@ TEST_F(Notes, ReindexKeepsEveryNote) {
   ASSERT_TRUE(DBTREINDEXA(dir_.File("Notas.dat"), dir_.File("Notas.ind")));
   auto again = TDbt::Abre(dir_.File("Notas.dat"));
   EXPECT_EQ(again->Lee(k1), std::string(2000, 'r'));
+}
+
+// "/I" and the editor's offer rebuild the index from the table alone: a damaged index
+// file cannot be opened to be rebuilt.
+TEST_F(Notes, ReindexMendsADamagedIndex) {
+  const std::string k1 = dbt_->Graba(kNoNote, std::string(700, 'd'));
+  const std::string k2 = dbt_->Graba(kNoNote, "otra");
+  dbt_->Close();
+  const std::string index = dir_.File("Notas.ind");
+  for (const char* what : {"signature", "pages", "cut"}) {
+    SCOPED_TRACE(what);
+    std::string bytes = jtest::FileBytes(index);
+    if (std::string(what) == "signature") bytes[15] = 0;
+    if (std::string(what) == "pages") bytes.replace(1024, bytes.size() - 1024, bytes.size() - 1024, 'Z');
+    if (std::string(what) == "cut") bytes.resize(700);
+    jtest::WriteFileBytes(index, bytes);
+    EXPECT_TRUE(TDbt::Abre(dir_.File("Notas.dat"))->lError);
+    ASSERT_TRUE(DBTREINDEXA(dir_.File("Notas.dat"), index));
+    auto again = TDbt::Abre(dir_.File("Notas.dat"));
+    ASSERT_FALSE(again->lError);
+    EXPECT_EQ(again->Lee(k1), std::string(700, 'd'));
+    EXPECT_EQ(again->Lee(k2), "otra");
+    EXPECT_EQ(jtest::IndexFaults(dir_.File("Notas.dat"), index), std::vector<std::string>{});
+  }
 }
 
 // write_notes FILE N TAG: writes N new notes and prints nothing; exit 0 when all worked.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <algorithm>
@@ -11,9 +12,11 @@
 #include <memory>
 
 #include "data/frm_make_files.h"
+#include "data/frm_var_reindex.h"
 #include "dataset/dataset.h"
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
+#include "diary/frm_notas.h"
 #include "diary_fixture.h"
 #include "damage.h"
 #include "lib/qk_msg.h"
@@ -190,6 +193,84 @@ TEST(DiaryDamage, EditorOverAnOpenDiaryIsNotOfferedARebuild) {
   EXPECT_EQ(jtest::FileBytes("Jornel.ind"), bytes);
 }
 
+// The notes store as the notes editor (F12) meets it: a damaged index is named and
+// built again at once with the window of "Regenerar indices" ("&Si"), after which the
+// entry's note shows as ever; "&No" writes nothing. A damaged table is named, never
+// written, and no editor opens on it.
+TEST(DiaryDamage, TheNotesStoreAnsweredSiAndNo) {
+  const std::string kNota = "nota de la entrada";
+  struct CasoNotas {
+    const char* what;
+    const char* file;
+    std::function<void(std::string*)> damage;
+    bool index;
+    const char* text;
+  };
+  const CasoNotas casos[] = {
+      {"notes index: wrong signature", "Notas.ind", [](std::string* b) { (*b)[15] = 0; }, true,
+       "El índice Notas.ind del fichero Notas está dañado."},
+      {"notes index: every page after the header overwritten", "Notas.ind",
+       [](std::string* b) { b->replace(1024, b->size() - 1024, b->size() - 1024, 'Z'); }, true,
+       "El índice Notas.ind del fichero Notas está dañado."},
+      {"notes table cut short", "Notas.dat", [](std::string* b) { b->resize(b->size() - 10); },
+       false, "El fichero Notas (Notas.dat) está dañado y no se puede abrir."},
+  };
+  for (const CasoNotas& c : casos) {
+    for (const bool si : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (si ? ", Si" : ", No"));
+      Diario d(QDate(2024, 3, 7));
+      DaNota(kJueves7, 1, kNota);
+      auto p = d.Abre();
+      Ve(p.page, kJueves7);
+      std::string bytes = jtest::FileBytes(c.file);
+      c.damage(&bytes);
+      jtest::WriteFileBytes(c.file, bytes);
+      const std::string table_before = jtest::FileBytes("Notas.dat");
+      const std::string index_before = jtest::FileBytes("Notas.ind");
+      QStringList shown;
+      TFrmVarReindex::SetRepaintHook([&](TFrmVarReindex* f) { shown << f->oFile->text(); });
+      int opened = 0;
+      QString nota;
+      TFrmNotas::SetShowHook([&](TFrmNotas* f) {
+        ++opened;
+        nota = f->oNota->toPlainText();
+        f->oNota->document()->clearUndoRedoStacks();
+        f->close();
+      });
+      Respuestas answers(si ? QStringLiteral("&Si") : QStringLiteral("&No"));
+      p->MnuNotas();
+      TFrmNotas::SetShowHook({});
+      TFrmVarReindex::SetRepaintHook({});
+
+      ASSERT_GE(answers.texts().size(), 1);
+      const QString text = answers.texts().first();
+      EXPECT_TRUE(text.contains(QString::fromUtf8(c.text))) << text.toStdString();
+      if (!c.index) {
+        EXPECT_EQ(answers.texts().size(), 1);
+        EXPECT_FALSE(text.contains(QStringLiteral("?")));
+        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(jtest::FileBytes("Notas.dat"), table_before);
+        EXPECT_EQ(jtest::FileBytes("Notas.ind"), index_before);
+        continue;
+      }
+      EXPECT_TRUE(text.contains(QString::fromUtf8("¿Desea regenerarlo ahora?"))) << text.toStdString();
+      EXPECT_EQ(answers.texts().size(), 1) << answers.texts().join(" | ").toStdString();
+      EXPECT_EQ(jtest::FileBytes("Notas.dat"), table_before);  // the table is only read
+      if (si) {
+        EXPECT_TRUE(shown.contains(QStringLiteral("Notas"))) << shown.join('|').toStdString();
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(nota.toStdString(), kNota);
+        EXPECT_EQ(jtest::IndexFaults("Notas.dat", "Notas.ind"), std::vector<std::string>{});
+      } else {
+        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(jtest::FileBytes("Notas.ind"), index_before);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -230,6 +311,33 @@ TEST(Screenshots, DamagedFiles) {
     });
     auto p = d.Abre();
     TQkMsg::SetShowHook({});
+  }
+  {
+    Diario d(QDate(2024, 3, 7));
+    DaNota(kJueves7, 1, "nota de la entrada");
+    auto p = d.Abre();
+    Ve(p.page, kJueves7);
+    std::string bytes = jtest::FileBytes("Notas.ind");
+    bytes[15] = 0;
+    jtest::WriteFileBytes("Notas.ind", bytes);
+    bool rebuilt_shot = false;
+    TFrmVarReindex::SetRepaintHook([&](TFrmVarReindex* f) {
+      if (rebuilt_shot) return;
+      rebuilt_shot = true;
+      jtest::Shoot(f, "danado_notas_regenerando.png");
+    });
+    TQkMsg::SetShowHook([](TQkMsg* m) {
+      jtest::Shoot(m, "danado_notas.png");
+      m->Botones().first()->click();
+    });
+    TFrmNotas::SetShowHook([](TFrmNotas* f) {
+      jtest::Shoot(f, "danado_notas_despues.png");
+      f->close();
+    });
+    p->MnuNotas();
+    TFrmNotas::SetShowHook({});
+    TQkMsg::SetShowHook({});
+    TFrmVarReindex::SetRepaintHook({});
   }
 }
 

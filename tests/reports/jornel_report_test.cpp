@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
@@ -96,27 +97,48 @@ TEST(JornelReport, BothReportsToPdf) {
   EXPECT_FALSE(gen.contains("Ecografías")) << gen.toStdString();
 }
 
-// A damaged index file is named; the report cannot ask, so it says how to mend it, and
-// writes nothing.
-TEST(JornelReport, ADamagedIndexIsNamed) {
-  Diario d(QDate(2024, 3, 6));
-  QFile index(QString::fromStdString(d.File("Jornel.ind")));
-  ASSERT_TRUE(index.open(QIODevice::ReadWrite));
-  QByteArray bytes = index.readAll();
-  bytes[15] = 0;  // the signature
-  index.seek(0);
-  index.write(bytes);
-  index.close();
-  const Salida s = Ejecuta(d.path(), {"pendientes", "--hasta", "1/1/30", "--pdf", "x.pdf"});
-  EXPECT_EQ(s.status, 3);
-  EXPECT_TRUE(s.err.startsWith(QString::fromUtf8(
-      "El índice Jornel.ind del fichero Jornel está dañado.\n"
-      "Sin él no se pueden consultar ni modificar los datos del fichero.\n"
-      "Regenérelo arrancando el programa con /I.")))
-      << s.err.toStdString();
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(d.File("x.pdf"))));
-  ASSERT_TRUE(index.open(QIODevice::ReadOnly));
-  EXPECT_EQ(index.readAll(), bytes);
+// A damaged file is named; the report cannot ask, so it says how to mend it, and writes
+// nothing. The notes store counts too: a report must not print entries as if their
+// notes were gone.
+TEST(JornelReport, ADamagedFileIsNamed) {
+  const auto firma = [](QByteArray* b) { (*b)[15] = 0; };
+  struct Caso {
+    const char* file;
+    std::function<void(QByteArray*)> damage;
+    const char* message;
+  };
+  const Caso casos[] = {
+      {"Jornel.ind", firma,
+       "El índice Jornel.ind del fichero Jornel está dañado.\n"
+       "Sin él no se pueden consultar ni modificar los datos del fichero.\n"
+       "Regenérelo arrancando el programa con /I."},
+      {"Notas.ind", firma,
+       "El índice Notas.ind del fichero Notas está dañado.\n"
+       "Sin él no se pueden consultar ni modificar los datos del fichero.\n"
+       "Regenérelo con \"Regenerar indices\" del menú Varios, o abriendo las notas de una "
+       "entrada."},
+      {"Notas.dat", [](QByteArray* b) { b->chop(10); },
+       "El fichero Notas (Notas.dat) está dañado y no se puede abrir."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.file);
+    Diario d(QDate(2024, 3, 6));
+    DaNota(kJueves7, 1, "nota de la entrada");
+    QFile file(QString::fromStdString(d.File(c.file)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    c.damage(&bytes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    const Salida s = Ejecuta(d.path(), {"pendientes", "--hasta", "1/1/30", "--pdf", "x.pdf"});
+    EXPECT_EQ(s.status, 3);
+    EXPECT_TRUE(s.err.startsWith(QString::fromUtf8(c.message))) << s.err.toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(d.File("x.pdf"))));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+  }
 }
 
 TEST(JornelReport, BadOptionsAndTheEmptyResult) {
