@@ -217,5 +217,9 @@ QStringList FALLONOTAS() {
     case Fault::kOther:
       break;
   }
+  if (oDbf.last_status().IsInUse()) {
+    return QString::fromUtf8(xb::ReduseMessage(BaseName(oDbf.table).toStdString(), false).c_str())
+        .split('\n');
+  }
   return {QStringLiteral("No se puede abrir el fichero de notas")};
 }

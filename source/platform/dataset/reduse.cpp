@@ -39,8 +39,11 @@ bool REDUSE(Dataset* dataset, const std::string& file, const std::string& alias,
     for (int i = 0; i < timing.tries; ++i) {
       if (i > 0) std::this_thread::sleep_for(timing.wait);
       if (dataset->Open()) return true;
-      // A missing file will not appear by waiting.
-      if (dataset->last_status().IsNotFound()) return false;
+      // Only a file someone else holds is worth waiting for: a missing one will not
+      // appear, nor a damaged one mend, and asking whether to retry would tell the user
+      // that another has it open.
+      const Status& s = dataset->last_status();
+      if (!s.IsInUse() && !s.IsLocked()) return false;
     }
     if (!Question() || !Question()(ReduseMessage(name, exclusive))) return false;
   }

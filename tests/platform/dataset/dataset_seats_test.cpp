@@ -498,6 +498,23 @@ TEST_F(Seats, ReduseAsksAfterFiveTriesAndRetriesOnRequest) {
   EXPECT_NE(asked[0].find("en modo exlusivo por algún otro usuario."), std::string::npos);
   Touch(dir_.File("release"));
   EXPECT_EQ(jtest::WaitSeat(holder), 0);
+
+  // A damaged table is not in use: no tries, no question that would say it is.
+  {
+    std::ifstream in(xb::port::ResolveCase(dir_.File("jornel.dat")), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 30u);
+    bytes.resize(bytes.size() - 30);
+    std::ofstream(dir_.File("roto.dat"), std::ios::binary) << bytes;
+  }
+  asked.clear();
+  xb::SetReduseTiming({5, 200ms});
+  const auto start = std::chrono::steady_clock::now();
+  xb::Dataset roto(&src);
+  EXPECT_FALSE(xb::REDUSE(&roto, dir_.File("roto.dat"), "ROTO", false));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 600ms);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(roto.last_status().IsCorruption()) << roto.last_status().ToString();
   xb::SetReduseQuestion(nullptr);
   xb::SetReduseTiming({});
 }
