@@ -18,6 +18,7 @@
 #include "diary/frm_jornel_edit.h"
 #include "diary/frm_notas.h"
 #include "diary_fixture.h"
+#include "engine/dbf_table.h"
 #include "damage.h"
 #include "lib/qk_msg.h"
 #include "screens.h"
@@ -269,6 +270,36 @@ TEST(DiaryDamage, TheNotesStoreAnsweredSiAndNo) {
       }
     }
   }
+}
+
+// While another seat has the notes store open its index cannot be rebuilt: the user is
+// told so instead of being offered what cannot be done, and nothing is written.
+TEST(DiaryDamage, ANotesStoreInUseIsNotOfferedARebuild) {
+  Diario d(QDate(2024, 3, 7));
+  DaNota(kJueves7, 1, "nota de la entrada");
+  auto p = d.Abre();
+  Ve(p.page, kJueves7);
+  std::string bytes = jtest::FileBytes("Notas.ind");
+  bytes[15] = 0;
+  jtest::WriteFileBytes("Notas.ind", bytes);
+  std::unique_ptr<xb::DbfTable> other;
+  ASSERT_TRUE(xb::DbfTable::Open("Notas.dat", xb::OpenMode::kShared, true, &other).ok());
+  int opened = 0;
+  TFrmNotas::SetShowHook([&](TFrmNotas* f) {
+    ++opened;
+    f->close();
+  });
+  Respuestas answers(QStringLiteral("&Si"));
+  p->MnuNotas();
+  TFrmNotas::SetShowHook({});
+  ASSERT_EQ(answers.texts().size(), 1);
+  const QString text = answers.texts().first();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("El índice Notas.ind del fichero Notas está dañado.")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("cuando nadie más lo tenga abierto"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("?")));
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(jtest::FileBytes("Notas.ind"), bytes);
 }
 
 }  // namespace
