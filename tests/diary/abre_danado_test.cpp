@@ -272,16 +272,24 @@ TEST(DiaryDamage, TheNotesStoreAnsweredSiAndNo) {
   }
 }
 
+// The day view on Thursday 7th, whose entry has a note, with the notes index's
+// signature broken afterwards (*bytes: the index as it is now).
+Diario::Pagina AbreConNotasRotas(const Diario& d, std::string* bytes) {
+  DaNota(kJueves7, 1, "nota de la entrada");
+  auto p = d.Abre();
+  Ve(p.page, kJueves7);
+  *bytes = jtest::FileBytes("Notas.ind");
+  (*bytes)[15] = 0;
+  jtest::WriteFileBytes("Notas.ind", *bytes);
+  return p;
+}
+
 // While another seat has the notes store open its index cannot be rebuilt: the user is
 // told so instead of being offered what cannot be done, and nothing is written.
 TEST(DiaryDamage, ANotesStoreInUseIsNotOfferedARebuild) {
   Diario d(QDate(2024, 3, 7));
-  DaNota(kJueves7, 1, "nota de la entrada");
-  auto p = d.Abre();
-  Ve(p.page, kJueves7);
-  std::string bytes = jtest::FileBytes("Notas.ind");
-  bytes[15] = 0;
-  jtest::WriteFileBytes("Notas.ind", bytes);
+  std::string bytes;
+  auto p = AbreConNotasRotas(d, &bytes);
   std::unique_ptr<xb::DbfTable> other;
   ASSERT_TRUE(xb::DbfTable::Open("Notas.dat", xb::OpenMode::kShared, true, &other).ok());
   int opened = 0;
@@ -345,12 +353,8 @@ TEST(Screenshots, DamagedFiles) {
   }
   {
     Diario d(QDate(2024, 3, 7));
-    DaNota(kJueves7, 1, "nota de la entrada");
-    auto p = d.Abre();
-    Ve(p.page, kJueves7);
-    std::string bytes = jtest::FileBytes("Notas.ind");
-    bytes[15] = 0;
-    jtest::WriteFileBytes("Notas.ind", bytes);
+    std::string bytes;
+    auto p = AbreConNotasRotas(d, &bytes);
     bool rebuilt_shot = false;
     TFrmVarReindex::SetRepaintHook([&](TFrmVarReindex* f) {
       if (rebuilt_shot) return;
