@@ -85,13 +85,14 @@ bool TInfTablas::Abre() {
   }
   oDbfJornel.SetOrder("Fecha");
   // The notes are opened now: a store that cannot be read must not print entries as if
-  // they had none.
+  // they had none. The diary is closed again, so that the dialogs refuse to print as
+  // they do when the diary itself cannot be opened.
   if (xb::port::Exists(xb::port::ResolveCase("Notas.dat"))) {
     lNotasAbiertas_ = true;
     oNotas_ = REDDBTABRE("Notas.Dat", "Notas.ind");
     if (oNotas_->oTable == nullptr) {
-      REDDBTCIERRA(oNotas_.get());
       oNotas_.reset();
+      oDbfJornel.Close();
       cError = FALLONOTAS().join(QLatin1Char('\n'));
       if (cError.isEmpty()) cError = QStringLiteral("No se puede abrir el fichero de notas");
       return false;

@@ -17,6 +17,7 @@
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
 #include "diary/frm_notas.h"
+#include "damage.h"
 #include "diary_fixture.h"
 #include "edit_driver.h"
 #include "lib/qk_printer.h"
@@ -415,6 +416,33 @@ TEST(InfDialogs, GeneralAndPendingFromTheirFields) {
   EXPECT_EQ(r.orientacion, 2);
   EXPECT_EQ(Datos(r.paginas().at(0)).size(), 3u);
   EXPECT_EQ(PRNORIENTACION(), 1);
+}
+
+// A notes store that cannot be read: the dialog names it when it opens, and "Aceptar"
+// names it again and prints nothing, rather than the entries without their notes.
+TEST(InfDialogs, ADamagedNotesStorePrintsNothing) {
+  Diario d(QDate(2024, 3, 6));
+  DaNota(kJueves7, 1, QStringLiteral("nota de la entrada"));
+  std::string bytes = jtest::FileBytes("Notas.ind");
+  bytes[15] = 0;
+  jtest::WriteFileBytes("Notas.ind", bytes);
+  rtest::Registro r;
+  Respuestas answers;
+  TFrmInfPte::SetShowHook([&](TFrmInfPte* f) {
+    Activa(f);
+    Escribe(f->oDia, "12/03/24");
+    QTest::keyClick(f->oDia, Qt::Key_Return);
+    f->reject();
+  });
+  MNUINFPTE(nullptr);
+  TFrmInfPte::SetShowHook({});
+  EXPECT_EQ(r.creados, 0);
+  ASSERT_EQ(answers.texts().size(), 2) << answers.texts().join(" | ").toStdString();
+  for (const QString& text : answers.texts()) {
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("El índice Notas.ind del fichero Notas está dañado.")))
+        << text.toStdString();
+  }
+  EXPECT_EQ(jtest::FileBytes("Notas.ind"), bytes);
 }
 
 // ---------------------------------------------------------------- PDF files
