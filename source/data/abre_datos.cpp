@@ -78,6 +78,36 @@ const char* const kNotas = "Notas.dat";
 const char* const kNotasIndice = "Notas.ind";
 const QString kNotasLabel = QStringLiteral("Notas");
 
+// Why the notes store did not open, from its dataset; `cRemedio` ends the lines about
+// its index.
+QStringList TextoNotas(const xb::Dataset& oDbf, const QString& cRemedio) {
+  switch (oDbf.fault()) {
+    case Fault::kTableDamaged:
+      return TEXTOTABLADANADA(kNotasLabel, BaseName(oDbf.table));
+    case Fault::kIndexDamaged:
+    case Fault::kIndexMissing:
+      return cRemedio.isEmpty() ? TextoIndice(oDbf, kNotasLabel)
+                                : TextoIndice(oDbf, kNotasLabel) << cRemedio;
+    case Fault::kNone:
+    case Fault::kOther:
+      break;
+  }
+  if (oDbf.last_status().IsInUse()) {
+    return QString::fromUtf8(xb::ReduseMessage(BaseName(oDbf.table).toStdString(), false).c_str())
+        .split('\n');
+  }
+  return {QStringLiteral("No se puede abrir el fichero de notas")};
+}
+
+// Tells the user why the notes store did not open, as ABREDATOS tells it of a table.
+void DiceFalloNotas(const xb::Dataset& oDbf) {
+  if (oDbf.last_status().IsInUse()) {
+    xb::ReportDataEvent(xb::DataEvent::kFileInUse, oDbf.table, oDbf.last_status());
+  } else {
+    ERROR(TextoNotas(oDbf, {}));
+  }
+}
+
 // Builds the index file again from the catalogue, as "/I" does; false when it could not
 // (the user has been told why).
 bool Regenera(const TFileDat& oDat) {
@@ -156,70 +186,42 @@ std::unique_ptr<TDbt> ABRENOTAS() {
   auto oDbt = TDbt::Abre(kNotas, kNotasIndice);
   if (!oDbt->lError) return oDbt;
   const xb::Dataset& oDbf = oDbt->oDataSet;
-  switch (oDbf.fault()) {
-    case Fault::kTableDamaged:
-      ERROR(TEXTOTABLADANADA(kNotasLabel, BaseName(oDbf.table)));
-      return nullptr;
-    case Fault::kIndexDamaged:
-    case Fault::kIndexMissing: {
-      const QStringList aTexto = TextoIndice(oDbf, kNotasLabel);
-      const std::string cTabla = oDbf.table;
-      oDbt->Close();
-      if (!Libre(cTabla)) {
-        ERROR(TextoOcupado(aTexto, cTabla));
-        return nullptr;
-      }
-      if (!MSGSINO(QStringList(aTexto) << QString::fromUtf8("¿Desea regenerarlo ahora?"))) {
-        return nullptr;
-      }
-      // The window "Regenerar indices" shows for the notes.
-      TFrmVarReindex oForm;
-      oForm.show();
-      oForm.MuestraFichero(kNotasLabel);
-      TBusyMark oBusy;
-      const bool lHecho = DBTREINDEXA(kNotas, kNotasIndice, oForm.Progreso());
-      oBusy.Clear();
-      oForm.Cierra();
-      if (!lHecho) {
-        ERROR(QString::fromUtf8("Error generando los índices del fichero ") + kNotasLabel);
-        return nullptr;
-      }
-      oDbt = TDbt::Abre(kNotas, kNotasIndice);
-      if (!oDbt->lError) return oDbt;
-      break;
-    }
-    case Fault::kNone:
-    case Fault::kOther:
-      break;
+  if (oDbf.fault() != Fault::kIndexDamaged && oDbf.fault() != Fault::kIndexMissing) {
+    DiceFalloNotas(oDbf);
+    return nullptr;
   }
-  if (oDbt->oDataSet.last_status().IsInUse()) {
-    xb::ReportDataEvent(xb::DataEvent::kFileInUse, oDbt->oDataSet.table,
-                        oDbt->oDataSet.last_status());
-  } else {
-    ERROR(QStringLiteral("No se puede abrir el fichero de notas"));
+  const QStringList aTexto = TextoIndice(oDbf, kNotasLabel);
+  const std::string cTabla = oDbf.table;
+  oDbt->Close();
+  if (!Libre(cTabla)) {
+    ERROR(TextoOcupado(aTexto, cTabla));
+    return nullptr;
   }
-  return nullptr;
+  if (!MSGSINO(QStringList(aTexto) << QString::fromUtf8("¿Desea regenerarlo ahora?"))) return nullptr;
+  // The window "Regenerar indices" shows for the notes.
+  TFrmVarReindex oForm;
+  oForm.show();
+  oForm.MuestraFichero(kNotasLabel);
+  TBusyMark oBusy;
+  const bool lHecho = DBTREINDEXA(kNotas, kNotasIndice, oForm.Progreso());
+  oBusy.Clear();
+  oForm.Cierra();
+  if (!lHecho) {
+    ERROR(QString::fromUtf8("Error generando los índices del fichero ") + kNotasLabel);
+    return nullptr;
+  }
+  oDbt = TDbt::Abre(kNotas, kNotasIndice);
+  if (oDbt->lError) {
+    DiceFalloNotas(oDbt->oDataSet);
+    return nullptr;
+  }
+  return oDbt;
 }
 
 QStringList FALLONOTAS() {
   auto oDbt = TDbt::Abre(kNotas, kNotasIndice);
-  const xb::Dataset& oDbf = oDbt->oDataSet;
   if (!oDbt->lError) return {};
-  switch (oDbf.fault()) {
-    case Fault::kTableDamaged:
-      return TEXTOTABLADANADA(kNotasLabel, BaseName(oDbf.table));
-    case Fault::kIndexDamaged:
-    case Fault::kIndexMissing:
-      return TextoIndice(oDbf, kNotasLabel)
-             << QString::fromUtf8("Regenérelo con \"Regenerar indices\" del menú Varios, o "
-                                  "abriendo las notas de una entrada.");
-    case Fault::kNone:
-    case Fault::kOther:
-      break;
-  }
-  if (oDbf.last_status().IsInUse()) {
-    return QString::fromUtf8(xb::ReduseMessage(BaseName(oDbf.table).toStdString(), false).c_str())
-        .split('\n');
-  }
-  return {QStringLiteral("No se puede abrir el fichero de notas")};
+  return TextoNotas(oDbt->oDataSet,
+                    QString::fromUtf8("Regenérelo con \"Regenerar indices\" del menú Varios, o "
+                                      "abriendo las notas de una entrada."));
 }
