@@ -163,6 +163,12 @@ class CdxFileImpl {
   // Forgets the view (before the file is cut: only an exclusive rebuild does that).
   void DropView();
   Status ReadNode(const TreeState& t, uint32_t offset, NodeRef* out);
+  // A page as it stands while this seat alone may change it (the update lock held, or
+  // the file exclusive): the staged copy, or the view. Null when neither shows it.
+  const uint8_t* PageWhileWriting(uint32_t offset);
+  // A leaf page changed in place (cdx::InsertIntoLeafPage): staged, and its decoded
+  // node, if cached, forgotten.
+  Status StageLeafPage(uint32_t offset, const uint8_t* page);
   Status RootOf(TreeState& t, uint32_t* root);
   // Stages a node's page and caches the node (*written, when asked for, is the cached
   // copy). WriteEncoded takes a node already encoded into `page`.
@@ -230,9 +236,13 @@ class CdxFileImpl {
 
   // ---- trees (cdx_tree.cpp)
   // `to_change`: the leaf reached is about to be changed (its page is readied for the
-  // store before it is read, see port::File::PrepareStore).
+  // store before it is read, see port::File::PrepareStore). With `raw_leaf`, a leaf
+  // that is not cached is not decoded either: the last step has no node, and
+  // *raw_leaf is its offset (cdx::kNoPage when the last step has its node).
   Status Descend(TreeState& t, const SeekTarget& target, bool clamp, Path* path,
-                 bool to_change = false);
+                 bool to_change = false, uint32_t* raw_leaf = nullptr);
+  // Decodes the leaf Descend left undecoded (at `offset`) into the path's last step.
+  Status DecodeLeafStep(TreeState& t, const SeekTarget& target, uint32_t offset, Path* path);
   // *existed tells that the entry was already there (nothing changed).
   Status InsertKey(TreeState& t, std::string_view key, uint32_t recno, bool* existed);
   Status RemoveKey(TreeState& t, std::string_view key, uint32_t recno);

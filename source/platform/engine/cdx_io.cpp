@@ -199,6 +199,23 @@ Status CdxFileImpl::ReadNode(const TreeState& t, uint32_t offset, NodeRef* out) 
   return Status::Ok();
 }
 
+const uint8_t* CdxFileImpl::PageWhileWriting(uint32_t offset) {
+  if (!ValidPageOffset(offset)) return nullptr;
+  if (const uint8_t* staged = staged_.Find(offset)) return staged;
+  if (!writing_ && mode_ != OpenMode::kExclusive) return nullptr;
+  if (offset + uint64_t{cdx::kPageSize} > viewable_ && !GrowView(offset + uint64_t{cdx::kPageSize})) {
+    return nullptr;
+  }
+  return file_->view() + offset;
+}
+
+Status CdxFileImpl::StageLeafPage(uint32_t offset, const uint8_t* page) {
+  XB_RETURN_IF_ERROR(StagePage(offset, page));
+  cache_.Erase(offset);
+  ++epoch_;
+  return Status::Ok();
+}
+
 Status CdxFileImpl::RootOf(TreeState& t, uint32_t* root) {
   if (t.root_gen != cache_gen_) {
     uint8_t b[4];

@@ -453,4 +453,221 @@ bool EncodeNode(const Node& node, uint8_t pad, uint8_t* page) {
   return true;
 }
 
+
+// ---------------------------------------------------------------- leaf edits in place
+
+namespace {
+
+// A leaf page's entries, read without building its keys. Entry i stores its bytes at
+// [start[i + 1], start[i]); start[0] is the page's end.
+struct LeafEntries {
+  int n = 0;
+  LeafLayout layout;
+  uint32_t max_recno = 0;
+  uint32_t recno[kLeafSpace];
+  uint8_t dup[kLeafSpace];
+  uint8_t trail[kLeafSpace];
+  uint16_t start[kLeafSpace + 1];
+};
+
+// Reads the entries of a non-root leaf, refusing whatever DecodeNode refuses.
+bool ReadLeafEntries(const uint8_t* page, int key_length, LeafEntries* e) {
+  const uint16_t attr = GetU16(page);
+  if (attr > 7 || (attr & kAttrLeaf) == 0 || (attr & kAttrRoot) != 0) return false;
+  const int n = GetU16(page + 2);
+  const uint32_t rec_mask = GetU32(page + 14);
+  const int rb = page[20], b = page[21], nb = page[23];
+  const bool widths_fill = rb + 2 * b == 8 * nb || (rb == 32 && rb + 2 * b < 8 * nb);
+  if (nb < 1 || nb > 8 || b < 1 || b > 8 || page[22] != b || rb < 1 || rb > 32 || !widths_fill ||
+      rec_mask != Mask32(rb) || page[18] != Mask32(b) || page[19] != Mask32(b) ||
+      static_cast<uint32_t>(n * nb) > kLeafSpace) {
+    return false;
+  }
+  const uint32_t count_mask = Mask32(b);
+  const uint32_t entries_end = kLeafHeaderSize + static_cast<uint32_t>(n * nb);
+  const uint32_t L = static_cast<uint32_t>(key_length);
+  uint32_t pos = kPageSize;
+  e->start[0] = static_cast<uint16_t>(pos);
+  const uint64_t entry_mask = nb >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * nb)) - 1;
+  const uint8_t* p = page + kLeafHeaderSize;
+  for (int i = 0; i < n; ++i, p += nb) {
+    uint64_t v = 0;
+    if (p + 8 <= page + kPageSize) {
+      for (int k = 7; k >= 0; --k) v = (v << 8) | p[k];
+      v &= entry_mask;
+    } else {
+      for (int k = nb - 1; k >= 0; --k) v = (v << 8) | p[k];
+    }
+    const uint32_t d = static_cast<uint32_t>(v >> rb) & count_mask;
+    const uint32_t t = static_cast<uint32_t>(v >> (rb + b)) & count_mask;
+    if (d + t > L || (i == 0 && d != 0)) return false;
+    const uint32_t len = L - d - t;
+    if (pos < entries_end + len) return false;
+    pos -= len;
+    e->recno[i] = static_cast<uint32_t>(v) & rec_mask;
+    e->dup[i] = static_cast<uint8_t>(d);
+    e->trail[i] = static_cast<uint8_t>(t);
+    e->start[i + 1] = static_cast<uint16_t>(pos);
+    e->max_recno = std::max(e->max_recno, e->recno[i]);
+  }
+  if (GetU16(page + 12) != pos - entries_end) return false;
+  e->n = n;
+  e->layout = {rb, b, nb};
+  return true;
+}
+
+// Key i built from key i - 1, which `prev` holds (its first bytes are shared).
+void BuildKey(const uint8_t* page, const LeafEntries& e, int i, int key_length, uint8_t pad,
+              const uint8_t* prev, uint8_t* out) {
+  const uint32_t d = e.dup[i];
+  const uint32_t len = static_cast<uint32_t>(e.start[i] - e.start[i + 1]);
+  char* to = reinterpret_cast<char*>(out);
+  CopyShort(to, reinterpret_cast<const char*>(prev), d);
+  CopyShort(to + d, reinterpret_cast<const char*>(page) + e.start[i + 1], len);
+  for (uint32_t j = d + len; j < static_cast<uint32_t>(key_length); ++j) out[j] = pad;
+}
+
+// The first entry of the page not below (key, recno): walks the keys, since each is
+// known only from the one before. `keys` is three key buffers; on return
+// keys[found % 3] holds the key of entry `found` (when there is one) and
+// keys[(found + 2) % 3] that of the entry before it.
+int FindEntry(const uint8_t* page, const LeafEntries& e, int key_length, uint8_t pad,
+              const uint8_t* key, uint32_t recno, uint8_t (*keys)[kMaxKeyLength], int* cmp) {
+  *cmp = 1;
+  for (int i = 0; i < e.n; ++i) {
+    uint8_t* k = keys[i % 3];
+    BuildKey(page, e, i, key_length, pad, keys[(i + 2) % 3], k);
+    int c = CompareBytes(k, key, static_cast<size_t>(key_length));
+    if (c == 0) c = e.recno[i] < recno ? -1 : (e.recno[i] > recno ? 1 : 0);
+    if (c >= 0) {
+      *cmp = c;
+      return i;
+    }
+  }
+  return e.n;
+}
+
+void PutEntry(uint8_t* p, const LeafLayout& l, uint32_t recno, uint32_t dup, uint32_t trail) {
+  const uint64_t v = uint64_t{recno} | uint64_t{dup} << l.rb | uint64_t{trail} << (l.rb + l.b);
+  for (int k = 0; k < l.n; ++k) p[k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+bool SameLayout(const LeafLayout& a, const LeafLayout& b) {
+  return a.rb == b.rb && a.b == b.b && a.n == b.n;
+}
+
+}  // namespace
+
+LeafEdit InsertIntoLeafPage(const uint8_t* page, uint16_t key_length, uint8_t pad,
+                            std::string_view key, uint32_t recno, uint8_t* out) {
+  const int L = key_length;
+  if (key.size() != key_length || L < 1 || L > kMaxKeyLength) return LeafEdit::kElsewhere;
+  LeafEntries e;
+  if (!ReadLeafEntries(page, L, &e)) return LeafEdit::kElsewhere;
+  const auto* k = reinterpret_cast<const uint8_t*>(key.data());
+  uint8_t keys[3][kMaxKeyLength];
+  int cmp = 0;
+  const int i = FindEntry(page, e, L, pad, k, recno, keys, &cmp);
+  if (i < e.n && cmp == 0) return LeafEdit::kPresent;
+  const int n = e.n;
+  if (i == n) return LeafEdit::kElsewhere;
+  const LeafLayout l = ChooseLeafLayout(key_length, std::max(e.max_recno, recno));
+  if (!SameLayout(l, e.layout)) return LeafEdit::kElsewhere;
+
+  const uint8_t* before = i > 0 ? keys[(i + 2) % 3] : nullptr;
+  const uint8_t* next = keys[i % 3];
+  const int t_new = TrailingPad(k, L, pad);
+  const int d_new = SharedPrefix(k, before, L, i > 0 ? e.trail[i - 1] : 0, t_new);
+  const uint32_t s_new = static_cast<uint32_t>(L - d_new - t_new);
+  // The entry that followed now follows the new key, and may share more of it.
+  const int t_next = e.trail[i];
+  const int d_next = SharedPrefix(next, k, L, t_new, t_next);
+  const uint32_t s_next = static_cast<uint32_t>(L - d_next - t_next);
+  const uint32_t s_was = static_cast<uint32_t>(e.start[i] - e.start[i + 1]);
+  const uint32_t key_bytes = kPageSize - e.start[n] + s_new + s_next - s_was;
+  const uint32_t entries_end = kLeafHeaderSize + static_cast<uint32_t>((n + 1) * l.n);
+  if (entries_end + key_bytes > kPageSize) return LeafEdit::kElsewhere;
+
+  const uint32_t key_start = kPageSize - key_bytes;
+  std::memcpy(out, page, kLeafHeaderSize);
+  PutU16(out, GetU16(page) & (kAttrRoot | kAttrLeaf));
+  PutU16(out + 2, static_cast<uint16_t>(n + 1));
+  PutU16(out + 12, static_cast<uint16_t>(key_start - entries_end));
+  uint8_t* p = out + kLeafHeaderSize;
+  for (int j = 0; j < i; ++j, p += l.n) PutEntry(p, l, e.recno[j], e.dup[j], e.trail[j]);
+  PutEntry(p, l, recno, static_cast<uint32_t>(d_new), static_cast<uint32_t>(t_new));
+  p += l.n;
+  PutEntry(p, l, e.recno[i], static_cast<uint32_t>(d_next), static_cast<uint32_t>(t_next));
+  p += l.n;
+  for (int j = i + 1; j < n; ++j, p += l.n) PutEntry(p, l, e.recno[j], e.dup[j], e.trail[j]);
+
+  uint32_t pos = e.start[i];
+  std::memcpy(out + pos, page + pos, kPageSize - pos);
+  pos -= s_new;
+  std::memcpy(out + pos, k + d_new, s_new);
+  pos -= s_next;
+  std::memcpy(out + pos, next + d_next, s_next);
+  const uint32_t rest = static_cast<uint32_t>(e.start[i + 1] - e.start[n]);
+  pos -= rest;
+  std::memcpy(out + pos, page + e.start[n], rest);
+  std::memset(out + entries_end, 0, pos - entries_end);
+  return LeafEdit::kDone;
+}
+
+LeafEdit EraseFromLeafPage(const uint8_t* page, uint16_t key_length, uint8_t pad,
+                           std::string_view key, uint32_t recno, uint8_t* out) {
+  const int L = key_length;
+  if (key.size() != key_length || L < 1 || L > kMaxKeyLength) return LeafEdit::kElsewhere;
+  LeafEntries e;
+  if (!ReadLeafEntries(page, L, &e)) return LeafEdit::kElsewhere;
+  const auto* k = reinterpret_cast<const uint8_t*>(key.data());
+  uint8_t keys[3][kMaxKeyLength];
+  int cmp = 0;
+  const int i = FindEntry(page, e, L, pad, k, recno, keys, &cmp);
+  if (i == e.n || cmp != 0) return LeafEdit::kAbsent;
+  const int n = e.n;
+  if (i == n - 1) return LeafEdit::kElsewhere;
+  uint32_t max_recno = 0;
+  for (int j = 0; j < n; ++j) {
+    if (j != i) max_recno = std::max(max_recno, e.recno[j]);
+  }
+  const LeafLayout l = ChooseLeafLayout(key_length, max_recno);
+  if (!SameLayout(l, e.layout)) return LeafEdit::kElsewhere;
+
+  // The entry after the one taken out now follows the one before it.
+  uint8_t* next = keys[(i + 1) % 3];
+  BuildKey(page, e, i + 1, L, pad, keys[i % 3], next);
+  const uint8_t* before = i > 0 ? keys[(i + 2) % 3] : nullptr;
+  const int t_next = e.trail[i + 1];
+  const int d_next = SharedPrefix(next, before, L, i > 0 ? e.trail[i - 1] : 0, t_next);
+  const uint32_t s_next = static_cast<uint32_t>(L - d_next - t_next);
+  const uint32_t s_was = static_cast<uint32_t>(e.start[i] - e.start[i + 2]);
+  const uint32_t key_bytes = kPageSize - e.start[n] + s_next - s_was;
+  const uint32_t entries_end = kLeafHeaderSize + static_cast<uint32_t>((n - 1) * l.n);
+  if (entries_end + key_bytes > kPageSize) return LeafEdit::kElsewhere;
+  // Under a third full it is merged with a neighbour where one takes it.
+  if ((key_bytes + static_cast<uint32_t>((n - 1) * l.n)) * 3 < kLeafSpace) return LeafEdit::kElsewhere;
+
+  const uint32_t key_start = kPageSize - key_bytes;
+  std::memcpy(out, page, kLeafHeaderSize);
+  PutU16(out, GetU16(page) & (kAttrRoot | kAttrLeaf));
+  PutU16(out + 2, static_cast<uint16_t>(n - 1));
+  PutU16(out + 12, static_cast<uint16_t>(key_start - entries_end));
+  uint8_t* p = out + kLeafHeaderSize;
+  for (int j = 0; j < i; ++j, p += l.n) PutEntry(p, l, e.recno[j], e.dup[j], e.trail[j]);
+  PutEntry(p, l, e.recno[i + 1], static_cast<uint32_t>(d_next), static_cast<uint32_t>(t_next));
+  p += l.n;
+  for (int j = i + 2; j < n; ++j, p += l.n) PutEntry(p, l, e.recno[j], e.dup[j], e.trail[j]);
+
+  uint32_t pos = e.start[i];
+  std::memcpy(out + pos, page + pos, kPageSize - pos);
+  pos -= s_next;
+  std::memcpy(out + pos, next + d_next, s_next);
+  const uint32_t rest = static_cast<uint32_t>(e.start[i + 2] - e.start[n]);
+  pos -= rest;
+  std::memcpy(out + pos, page + e.start[n], rest);
+  std::memset(out + entries_end, 0, pos - entries_end);
+  return LeafEdit::kDone;
+}
+
 }  // namespace xb::cdx

@@ -278,6 +278,21 @@ bool EncodeNode(const Node& node, uint8_t pad, uint8_t* page);
 // True when the node fits one page.
 bool NodeFits(const Node& node, uint8_t pad);
 
+// One entry put into or taken out of a leaf page as it stands, without decoding the
+// page into a node and encoding it again: a random insertion into a big index misses
+// every cache, and the decoding and encoding were most of what it cost. `out` gets the
+// page EncodeNode would write for the decoded leaf with that change. Anything beyond a
+// change inside the page gives kElsewhere, and the caller takes the long way:
+//   - the page is not a sound leaf, or is a root;
+//   - the leaf's last entry would change (the separators above it follow it);
+//   - the entry layout changes with the record numbers, the page overflows, or a
+//     removal leaves it under a third full (it splits or merges).
+enum class LeafEdit { kDone, kPresent, kAbsent, kElsewhere };
+LeafEdit InsertIntoLeafPage(const uint8_t* page, uint16_t key_length, uint8_t pad,
+                            std::string_view key, uint32_t recno, uint8_t* out);
+LeafEdit EraseFromLeafPage(const uint8_t* page, uint16_t key_length, uint8_t pad,
+                           std::string_view key, uint32_t recno, uint8_t* out);
+
 // Incremental size of a leaf being filled in key order, for building and splitting.
 class LeafSizer {
  public:

@@ -172,8 +172,9 @@ bool Underfull(const Node& n, const uint8_t* page) {
 // ---------------------------------------------------------------- search
 
 Status CdxFileImpl::Descend(TreeState& t, const SeekTarget& target, bool clamp, Path* path,
-                            bool to_change) {
+                            bool to_change, uint32_t* raw_leaf) {
   path->Clear();
+  if (raw_leaf != nullptr) *raw_leaf = cdx::kNoPage;
   uint32_t offset = 0;
   XB_RETURN_IF_ERROR(RootOf(t, &offset));
   double pos = std::clamp(target.pos, 0.0, 1.0);
@@ -182,6 +183,16 @@ Status CdxFileImpl::Descend(TreeState& t, const SeekTarget& target, bool clamp, 
     // readied first takes neither. Only a leaf is readied, at the depth the last
     // descent found leaves (a wrong guess costs a page readied in vain, or a fault).
     if (to_change && depth == t.leaf_depth) ReadyStore(offset, cdx::kPageSize);
+    if (raw_leaf != nullptr && depth > 0 && depth == t.leaf_depth && !cache_.Contains(offset)) {
+      const uint8_t* page = PageWhileWriting(offset);
+      if (page != nullptr && (cdx::GetU16(page) & cdx::kAttrLeaf) != 0) {
+        PathStep& step = path->steps[path->depth++];
+        step.node.reset();
+        step.index = 0;
+        *raw_leaf = offset;
+        return Status::Ok();
+      }
+    }
     NodeRef node;
     XB_RETURN_IF_ERROR(ReadNode(t, offset, &node));
     const int count = node->count();
@@ -407,6 +418,16 @@ Status MergeWithNeighbour(CdxFileImpl* f, TreeState& t, const PathStep& ps, Node
 
 }  // namespace
 
+Status CdxFileImpl::DecodeLeafStep(TreeState& t, const SeekTarget& target, uint32_t offset,
+                                   Path* path) {
+  NodeRef node;
+  XB_RETURN_IF_ERROR(ReadNode(t, offset, &node));
+  PathStep& step = path->leaf();
+  step.index = LowerBound(*node, target);
+  step.node = std::move(node);
+  return Status::Ok();
+}
+
 Status CdxFileImpl::InsertKey(TreeState& t, std::string_view key, uint32_t recno, bool* existed) {
   *existed = false;
   Path path;
@@ -414,7 +435,22 @@ Status CdxFileImpl::InsertKey(TreeState& t, std::string_view key, uint32_t recno
   target.kind = SeekTarget::kEntry;
   target.key = key;
   target.recno = recno;
-  XB_RETURN_IF_ERROR(Descend(t, target, true, &path, true));
+  uint32_t raw = cdx::kNoPage;
+  XB_RETURN_IF_ERROR(Descend(t, target, true, &path, true, &raw));
+  if (raw != cdx::kNoPage) {
+    uint8_t changed[cdx::kPageSize];
+    const uint8_t* page = PageWhileWriting(raw);
+    switch (page == nullptr ? cdx::LeafEdit::kElsewhere
+                            : cdx::InsertIntoLeafPage(page, t.key_length, t.pad, key, recno, changed)) {
+      case cdx::LeafEdit::kDone:
+        return StageLeafPage(raw, changed);
+      case cdx::LeafEdit::kPresent:
+        *existed = true;
+        return Status::Ok();
+      default:
+        XB_RETURN_IF_ERROR(DecodeLeafStep(t, target, raw, &path));
+    }
+  }
   const PathStep& ls = path.leaf();
   if (ls.index < ls.node->count() && SameEntry(*ls.node, ls.index, key, recno)) {
     *existed = true;
@@ -471,7 +507,17 @@ Status CdxFileImpl::RemoveKey(TreeState& t, std::string_view key, uint32_t recno
   target.kind = SeekTarget::kEntry;
   target.key = key;
   target.recno = recno;
-  XB_RETURN_IF_ERROR(Descend(t, target, false, &path, true));
+  uint32_t raw = cdx::kNoPage;
+  XB_RETURN_IF_ERROR(Descend(t, target, false, &path, true, &raw));
+  if (raw != cdx::kNoPage) {
+    uint8_t changed[cdx::kPageSize];
+    const uint8_t* page = PageWhileWriting(raw);
+    if (page != nullptr &&
+        cdx::EraseFromLeafPage(page, t.key_length, t.pad, key, recno, changed) == cdx::LeafEdit::kDone) {
+      return StageLeafPage(raw, changed);
+    }
+    XB_RETURN_IF_ERROR(DecodeLeafStep(t, target, raw, &path));
+  }
   const PathStep& ls = path.leaf();
   if (!ls.node->leaf() || ls.index >= ls.node->count() ||
       !SameEntry(*ls.node, ls.index, key, recno)) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
 #include <random>
 
 #include "cdx_test_util.h"
@@ -176,6 +179,170 @@ TEST(CdxPageTest, EveryPrefixStoredAndPadLengthRoundTrips) {
       }
     }
   }
+}
+
+// An entry put into or taken out of a leaf page as it stands gives the very page the
+// long way gives (decode, change, encode), or declines exactly when the long way does
+// more than change that page: a split, a merge, a new entry layout, a new last entry.
+// The edits go on from the page each one left, so a fault carries into the next.
+TEST(CdxPageTest, LeafEditsInPlaceMatchTheLongWay) {
+  std::mt19937 rng(11);
+  std::map<std::string, int> outcomes;
+  for (const uint16_t L : {1, 3, 8, 9, 14, 17, 40, 240}) {
+    for (const uint8_t pad : {kPadChar, kPadBinary}) {
+      for (int leaf = 0; leaf < 40; ++leaf) {
+        SCOPED_TRACE("L=" + std::to_string(L) + " pad " + std::to_string(pad) + " leaf " +
+                     std::to_string(leaf));
+        auto random_key = [&] {
+          std::string k(L, static_cast<char>(pad));
+          const int used = static_cast<int>(rng() % (L + 1));
+          for (int j = 0; j < used; ++j) k[j] = "abc"[rng() % 3];
+          return k;
+        };
+        // Record numbers just under a limit of the entry layout, so that some insertions
+        // need a wider one.
+        const uint32_t base = std::array<uint32_t, 3>{1, 65000, 16776000}[leaf % 3];
+        auto random_recno = [&] { return base + static_cast<uint32_t>(rng() % 1000); };
+        std::vector<std::pair<std::string, uint32_t>> entries;
+        for (int i = 0; i < 300; ++i) entries.emplace_back(random_key(), random_recno());
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        Node node;
+        node.attr = kAttrLeaf;
+        node.key_length = L;
+        const uint32_t fill = kLeafSpace * (4 + rng() % 7) / 10;
+        for (const auto& [k, r] : entries) {
+          node.InsertEntry(node.count(), k, r);
+          uint8_t probe[kPageSize];
+          if (!EncodeNode(node, pad, probe) || kLeafSpace - GetU16(probe + 12) > fill) {
+            node.EraseEntry(node.count() - 1);
+            break;
+          }
+        }
+        if (node.count() < 2) continue;  // long keys: a fill that one entry takes
+        uint8_t page[kPageSize];
+        ASSERT_TRUE(EncodeNode(node, pad, page));
+
+        for (int op = 0; op < 40; ++op) {
+          Node now;
+          std::string why;
+          ASSERT_TRUE(DecodeNode(page, 0, L, pad, &now, &why)) << why;
+          const int n = now.count();
+          std::string key;
+          uint32_t recno;
+          const int pick = static_cast<int>(rng() % n);
+          switch (rng() % 3) {
+            case 0:  // an entry of the page
+              key = std::string(now.key(pick));
+              recno = now.recnos[pick];
+              break;
+            case 1:  // a key of the page, another record
+              key = std::string(now.key(pick));
+              recno = random_recno();
+              break;
+            default:
+              key = random_key();
+              recno = random_recno();
+          }
+          int i = 0;
+          while (i < n && CompareEntry(now.key(i), now.recnos[i], key, recno) < 0) ++i;
+          const bool present = i < n && now.key(i) == key && now.recnos[i] == recno;
+          uint32_t was_max = 0;
+          for (uint32_t r : now.recnos) was_max = std::max(was_max, r);
+          const LeafLayout was = ChooseLeafLayout(L, was_max);
+          auto same_layout = [&](const Node& x) {
+            uint32_t m = 0;
+            for (uint32_t r : x.recnos) m = std::max(m, r);
+            const LeafLayout l = ChooseLeafLayout(L, m);
+            return l.rb == was.rb && l.b == was.b && l.n == was.n;
+          };
+
+          uint8_t quick[kPageSize], slow[kPageSize];
+          LeafEdit got;
+          bool expect_done = false;
+          const bool insert = rng() % 2 == 0;
+          Node changed = now;
+          if (insert) {
+            got = InsertIntoLeafPage(page, L, pad, key, recno, quick);
+            if (present) {
+              EXPECT_EQ(got, LeafEdit::kPresent);
+              outcomes["insert, present"]++;
+              continue;
+            }
+            changed.InsertEntry(i, key, recno);
+            expect_done = i < n && EncodeNode(changed, pad, slow) && same_layout(changed);
+          } else {
+            got = EraseFromLeafPage(page, L, pad, key, recno, quick);
+            if (!present) {
+              EXPECT_EQ(got, LeafEdit::kAbsent);
+              outcomes["erase, absent"]++;
+              continue;
+            }
+            changed.EraseEntry(i);
+            expect_done = i < n - 1 && EncodeNode(changed, pad, slow) && same_layout(changed) &&
+                          (kLeafSpace - GetU16(slow + 12)) * 3 >= kLeafSpace;
+          }
+          const std::string what = std::string(insert ? "insert" : "erase") + " at " +
+                                   std::to_string(i) + " of " + std::to_string(n);
+          if (!expect_done) {
+            EXPECT_EQ(got, LeafEdit::kElsewhere) << what;
+            outcomes[std::string(insert ? "insert" : "erase") + ", elsewhere"]++;
+            continue;
+          }
+          ASSERT_EQ(got, LeafEdit::kDone) << what;
+          ASSERT_EQ(Hex(std::string(reinterpret_cast<char*>(quick), kPageSize)),
+                    Hex(std::string(reinterpret_cast<char*>(slow), kPageSize)))
+              << what;
+          outcomes[std::string(insert ? "insert" : "erase") + ", done"]++;
+          std::memcpy(page, quick, kPageSize);
+        }
+      }
+    }
+  }
+  for (const char* o : {"insert, done", "insert, present", "insert, elsewhere", "erase, done",
+                        "erase, absent", "erase, elsewhere"}) {
+    EXPECT_GT(outcomes[o], 0) << o << " never turned up";
+  }
+}
+
+// Pages the decoder refuses, and roots (no separators above them to keep), are left
+// to the long way.
+TEST(CdxPageTest, LeafEditsInPlaceDeclineRootsAndDamagedPages) {
+  Node node;
+  node.attr = kAttrLeaf;
+  node.key_length = 4;
+  for (const char* k : {"aaaa", "bbbb", "cccc", "dddd"}) node.InsertEntry(node.count(), k, 7);
+  uint8_t sound[kPageSize];
+  ASSERT_TRUE(EncodeNode(node, kPadChar, sound));
+  struct Case {
+    const char* what;
+    int at;
+    uint8_t value;
+    int bytes;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"a root", 0, kAttrRoot | kAttrLeaf, 1, true},
+      {"an interior node", 0, 0, 1, true},
+      {"a wrong free-space field", 12, 0x7F, 1, false},
+      {"a record-number mask that disagrees with its width", 14, 0x0F, 1, false},
+      {"too many entries", 2, 0xF0, 1, false},
+      {"a first entry with counts beyond the key", kLeafHeaderSize, 0xFF, sound[23], false},
+  };
+  for (const Case& c : cases) {
+    uint8_t page[kPageSize], out[kPageSize];
+    std::memcpy(page, sound, kPageSize);
+    std::memset(page + c.at, c.value, static_cast<size_t>(c.bytes));
+    Node back;
+    std::string why;
+    EXPECT_EQ(DecodeNode(page, 0, 4, kPadChar, &back, &why), c.decodes) << c.what;
+    EXPECT_EQ(InsertIntoLeafPage(page, 4, kPadChar, "bbbc", 7, out), LeafEdit::kElsewhere) << c.what;
+    EXPECT_EQ(EraseFromLeafPage(page, 4, kPadChar, "bbbb", 7, out), LeafEdit::kElsewhere) << c.what;
+  }
+  uint8_t out[kPageSize];
+  EXPECT_EQ(InsertIntoLeafPage(sound, 4, kPadChar, "bbbc", 7, out), LeafEdit::kDone);
+  EXPECT_EQ(InsertIntoLeafPage(sound, 4, kPadChar, "bbb", 7, out), LeafEdit::kElsewhere)
+      << "a key of another length";
 }
 
 TEST(CdxPageTest, LeafLayoutFollowsKeyLengthAndRecordNumbers) {
