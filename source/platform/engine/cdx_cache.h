@@ -33,8 +33,6 @@ class PageCache {
     return slots_[s].node;
   }
 
-  bool Contains(uint32_t offset) const { return Lookup(offset, nullptr) >= 0; }
-
   void Put(NodeRef node) {
     const uint32_t offset = node->offset;
     size_t at = 0;
@@ -194,7 +192,6 @@ class NodeCache {
     if (NodeRef n = inner_.Find(offset)) return n;
     return leaves_.Find(offset);
   }
-  bool Contains(uint32_t offset) const { return leaves_.Contains(offset) || inner_.Contains(offset); }
 
   void Put(NodeRef node) {
     // A page may change role (a freed leaf taken for an interior node): one copy only.

@@ -236,8 +236,9 @@ class CdxFileImpl {
 
   // ---- trees (cdx_tree.cpp)
   // `to_change`: the leaf reached is about to be changed (its page is readied for the
-  // store before it is read, see port::File::PrepareStore). With `raw_leaf`, a leaf
-  // that is not cached is not decoded either: the last step has no node, and
+  // store before it is read, see port::File::PrepareStore). With `raw_leaf`, the leaf
+  // is neither decoded nor looked for among the cached nodes (a change made on its page
+  // costs less than one made on a cached copy): the last step has no node, and
   // *raw_leaf is its offset (cdx::kNoPage when the last step has its node).
   Status Descend(TreeState& t, const SeekTarget& target, bool clamp, Path* path,
                  bool to_change = false, uint32_t* raw_leaf = nullptr);

@@ -183,7 +183,7 @@ Status CdxFileImpl::Descend(TreeState& t, const SeekTarget& target, bool clamp, 
     // readied first takes neither. Only a leaf is readied, at the depth the last
     // descent found leaves (a wrong guess costs a page readied in vain, or a fault).
     if (to_change && depth == t.leaf_depth) ReadyStore(offset, cdx::kPageSize);
-    if (raw_leaf != nullptr && depth > 0 && depth == t.leaf_depth && !cache_.Contains(offset)) {
+    if (raw_leaf != nullptr && depth > 0 && depth == t.leaf_depth) {
       const uint8_t* page = PageWhileWriting(offset);
       if (page != nullptr && (cdx::GetU16(page) & cdx::kAttrLeaf) != 0) {
         PathStep& step = path->steps[path->depth++];
