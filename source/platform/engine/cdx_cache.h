@@ -192,7 +192,6 @@ class NodeCache {
     if (NodeRef n = inner_.Find(offset)) return n;
     return leaves_.Find(offset);
   }
-
   void Put(NodeRef node) {
     // A page may change role (a freed leaf taken for an interior node): one copy only.
     const bool leaf = node->leaf();

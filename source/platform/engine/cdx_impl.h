@@ -163,8 +163,11 @@ class CdxFileImpl {
   // Forgets the view (before the file is cut: only an exclusive rebuild does that).
   void DropView();
   Status ReadNode(const TreeState& t, uint32_t offset, NodeRef* out);
-  // A page as it stands while this seat alone may change it (the update lock held, or
-  // the file exclusive): the staged copy, or the view. Null when neither shows it.
+  // A page in the view while this seat alone may change pages (the update lock held,
+  // or the file exclusive); null otherwise, or where the view does not reach.
+  const uint8_t* StillPage(uint32_t offset);
+  // A page as it stands while this seat alone may change it: the staged copy, or
+  // StillPage. Null when neither shows it.
   const uint8_t* PageWhileWriting(uint32_t offset);
   // A leaf page changed in place (cdx::InsertIntoLeafPage): staged, and its decoded
   // node, if cached, forgotten.

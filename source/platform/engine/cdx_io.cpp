@@ -176,14 +176,10 @@ Status CdxFileImpl::ReadNode(const TreeState& t, uint32_t offset, NodeRef* out) 
   const uint8_t* page = staged_.Find(offset);
   if (page == nullptr) {
     ++io_reads_;
-    // While this seat holds the update lock (or the file) nobody else changes a page:
-    // it is decoded where the view shows it. Otherwise a copy is decoded, so that a
-    // writer's stores cannot move bytes under the decoder.
-    const bool still = writing_ || mode_ == OpenMode::kExclusive;
-    if (still && (offset + uint64_t{cdx::kPageSize} <= viewable_ ||
-                  GrowView(offset + uint64_t{cdx::kPageSize}))) {
-      page = file_->view() + offset;
-    } else {
+    // Without the lock a copy is decoded, so that a writer's stores cannot move bytes
+    // under the decoder.
+    page = StillPage(offset);
+    if (page == nullptr) {
       XB_RETURN_IF_ERROR(ReadBytes(offset, cdx::kPageSize, buf));
       page = buf;
     }
@@ -199,14 +195,20 @@ Status CdxFileImpl::ReadNode(const TreeState& t, uint32_t offset, NodeRef* out) 
   return Status::Ok();
 }
 
-const uint8_t* CdxFileImpl::PageWhileWriting(uint32_t offset) {
-  if (!ValidPageOffset(offset)) return nullptr;
-  if (const uint8_t* staged = staged_.Find(offset)) return staged;
+const uint8_t* CdxFileImpl::StillPage(uint32_t offset) {
+  // While this seat holds the update lock (or the file) nobody else changes a page:
+  // it may be used where the view shows it.
   if (!writing_ && mode_ != OpenMode::kExclusive) return nullptr;
   if (offset + uint64_t{cdx::kPageSize} > viewable_ && !GrowView(offset + uint64_t{cdx::kPageSize})) {
     return nullptr;
   }
   return file_->view() + offset;
+}
+
+const uint8_t* CdxFileImpl::PageWhileWriting(uint32_t offset) {
+  if (!ValidPageOffset(offset)) return nullptr;
+  if (const uint8_t* staged = staged_.Find(offset)) return staged;
+  return StillPage(offset);
 }
 
 Status CdxFileImpl::StageLeafPage(uint32_t offset, const uint8_t* page) {

@@ -556,6 +556,57 @@ bool SameLayout(const LeafLayout& a, const LeafLayout& b) {
   return a.rb == b.rb && a.b == b.b && a.n == b.n;
 }
 
+// An entry written anew by an edit: its record number, counts and full key.
+struct Fresh {
+  uint32_t recno;
+  int dup, trail;
+  const uint8_t* key;
+};
+
+// Writes into `out` the page with entries [from, to) of `page` replaced by `fresh`,
+// keeping the layout. False when the result does not fit the page; otherwise *used is
+// the leaf space it takes (entries and key bytes).
+bool RewriteLeaf(const uint8_t* page, const LeafEntries& e, int key_length, int from, int to,
+                 const Fresh* fresh, int fresh_count, uint8_t* out, uint32_t* used) {
+  const LeafLayout& l = e.layout;
+  const int n = e.n - (to - from) + fresh_count;
+  uint32_t key_bytes = kPageSize - e.start[e.n] - (e.start[from] - e.start[to]);
+  for (int j = 0; j < fresh_count; ++j) {
+    key_bytes += static_cast<uint32_t>(key_length - fresh[j].dup - fresh[j].trail);
+  }
+  const uint32_t entries_end = kLeafHeaderSize + static_cast<uint32_t>(n * l.n);
+  if (entries_end + key_bytes > kPageSize) return false;
+  *used = key_bytes + static_cast<uint32_t>(n * l.n);
+
+  const uint32_t key_start = kPageSize - key_bytes;
+  std::memcpy(out, page, kLeafHeaderSize);
+  PutU16(out, GetU16(page) & (kAttrRoot | kAttrLeaf));
+  PutU16(out + 2, static_cast<uint16_t>(n));
+  PutU16(out + 12, static_cast<uint16_t>(key_start - entries_end));
+  uint8_t* p = out + kLeafHeaderSize;
+  for (int j = 0; j < from; ++j, p += l.n) PutEntry(p, l, e.recno[j], e.dup[j], e.trail[j]);
+  for (int j = 0; j < fresh_count; ++j, p += l.n) {
+    PutEntry(p, l, fresh[j].recno, static_cast<uint32_t>(fresh[j].dup),
+             static_cast<uint32_t>(fresh[j].trail));
+  }
+  for (int j = to; j < e.n; ++j, p += l.n) PutEntry(p, l, e.recno[j], e.dup[j], e.trail[j]);
+
+  // Key bytes from the page's end: those of the entries before, the fresh ones, then
+  // those of the entries after.
+  uint32_t pos = e.start[from];
+  std::memcpy(out + pos, page + pos, kPageSize - pos);
+  for (int j = 0; j < fresh_count; ++j) {
+    const uint32_t stored = static_cast<uint32_t>(key_length - fresh[j].dup - fresh[j].trail);
+    pos -= stored;
+    std::memcpy(out + pos, fresh[j].key + fresh[j].dup, stored);
+  }
+  const uint32_t rest = static_cast<uint32_t>(e.start[to] - e.start[e.n]);
+  pos -= rest;
+  std::memcpy(out + pos, page + e.start[e.n], rest);
+  std::memset(out + entries_end, 0, pos - entries_end);
+  return true;
+}
+
 }  // namespace
 
 LeafEdit InsertIntoLeafPage(const uint8_t* page, uint16_t key_length, uint8_t pad,
@@ -569,49 +620,22 @@ LeafEdit InsertIntoLeafPage(const uint8_t* page, uint16_t key_length, uint8_t pa
   int cmp = 0;
   const int i = FindEntry(page, e, L, pad, k, recno, keys, &cmp);
   if (i < e.n && cmp == 0) return LeafEdit::kPresent;
-  const int n = e.n;
-  if (i == n) return LeafEdit::kElsewhere;
-  const LeafLayout l = ChooseLeafLayout(key_length, std::max(e.max_recno, recno));
-  if (!SameLayout(l, e.layout)) return LeafEdit::kElsewhere;
+  if (i == e.n) return LeafEdit::kElsewhere;
+  if (!SameLayout(ChooseLeafLayout(key_length, std::max(e.max_recno, recno)), e.layout)) {
+    return LeafEdit::kElsewhere;
+  }
 
   const uint8_t* before = i > 0 ? keys[(i + 2) % 3] : nullptr;
   const uint8_t* next = keys[i % 3];
   const int t_new = TrailingPad(k, L, pad);
   const int d_new = SharedPrefix(k, before, L, i > 0 ? e.trail[i - 1] : 0, t_new);
-  const uint32_t s_new = static_cast<uint32_t>(L - d_new - t_new);
   // The entry that followed now follows the new key, and may share more of it.
   const int t_next = e.trail[i];
   const int d_next = SharedPrefix(next, k, L, t_new, t_next);
-  const uint32_t s_next = static_cast<uint32_t>(L - d_next - t_next);
-  const uint32_t s_was = static_cast<uint32_t>(e.start[i] - e.start[i + 1]);
-  const uint32_t key_bytes = kPageSize - e.start[n] + s_new + s_next - s_was;
-  const uint32_t entries_end = kLeafHeaderSize + static_cast<uint32_t>((n + 1) * l.n);
-  if (entries_end + key_bytes > kPageSize) return LeafEdit::kElsewhere;
-
-  const uint32_t key_start = kPageSize - key_bytes;
-  std::memcpy(out, page, kLeafHeaderSize);
-  PutU16(out, GetU16(page) & (kAttrRoot | kAttrLeaf));
-  PutU16(out + 2, static_cast<uint16_t>(n + 1));
-  PutU16(out + 12, static_cast<uint16_t>(key_start - entries_end));
-  uint8_t* p = out + kLeafHeaderSize;
-  for (int j = 0; j < i; ++j, p += l.n) PutEntry(p, l, e.recno[j], e.dup[j], e.trail[j]);
-  PutEntry(p, l, recno, static_cast<uint32_t>(d_new), static_cast<uint32_t>(t_new));
-  p += l.n;
-  PutEntry(p, l, e.recno[i], static_cast<uint32_t>(d_next), static_cast<uint32_t>(t_next));
-  p += l.n;
-  for (int j = i + 1; j < n; ++j, p += l.n) PutEntry(p, l, e.recno[j], e.dup[j], e.trail[j]);
-
-  uint32_t pos = e.start[i];
-  std::memcpy(out + pos, page + pos, kPageSize - pos);
-  pos -= s_new;
-  std::memcpy(out + pos, k + d_new, s_new);
-  pos -= s_next;
-  std::memcpy(out + pos, next + d_next, s_next);
-  const uint32_t rest = static_cast<uint32_t>(e.start[i + 1] - e.start[n]);
-  pos -= rest;
-  std::memcpy(out + pos, page + e.start[n], rest);
-  std::memset(out + entries_end, 0, pos - entries_end);
-  return LeafEdit::kDone;
+  const Fresh fresh[2] = {{recno, d_new, t_new, k}, {e.recno[i], d_next, t_next, next}};
+  uint32_t used = 0;
+  return RewriteLeaf(page, e, L, i, i + 1, fresh, 2, out, &used) ? LeafEdit::kDone
+                                                                 : LeafEdit::kElsewhere;
 }
 
 LeafEdit EraseFromLeafPage(const uint8_t* page, uint16_t key_length, uint8_t pad,
@@ -625,14 +649,12 @@ LeafEdit EraseFromLeafPage(const uint8_t* page, uint16_t key_length, uint8_t pad
   int cmp = 0;
   const int i = FindEntry(page, e, L, pad, k, recno, keys, &cmp);
   if (i == e.n || cmp != 0) return LeafEdit::kAbsent;
-  const int n = e.n;
-  if (i == n - 1) return LeafEdit::kElsewhere;
+  if (i == e.n - 1) return LeafEdit::kElsewhere;
   uint32_t max_recno = 0;
-  for (int j = 0; j < n; ++j) {
+  for (int j = 0; j < e.n; ++j) {
     if (j != i) max_recno = std::max(max_recno, e.recno[j]);
   }
-  const LeafLayout l = ChooseLeafLayout(key_length, max_recno);
-  if (!SameLayout(l, e.layout)) return LeafEdit::kElsewhere;
+  if (!SameLayout(ChooseLeafLayout(key_length, max_recno), e.layout)) return LeafEdit::kElsewhere;
 
   // The entry after the one taken out now follows the one before it.
   uint8_t* next = keys[(i + 1) % 3];
@@ -640,34 +662,11 @@ LeafEdit EraseFromLeafPage(const uint8_t* page, uint16_t key_length, uint8_t pad
   const uint8_t* before = i > 0 ? keys[(i + 2) % 3] : nullptr;
   const int t_next = e.trail[i + 1];
   const int d_next = SharedPrefix(next, before, L, i > 0 ? e.trail[i - 1] : 0, t_next);
-  const uint32_t s_next = static_cast<uint32_t>(L - d_next - t_next);
-  const uint32_t s_was = static_cast<uint32_t>(e.start[i] - e.start[i + 2]);
-  const uint32_t key_bytes = kPageSize - e.start[n] + s_next - s_was;
-  const uint32_t entries_end = kLeafHeaderSize + static_cast<uint32_t>((n - 1) * l.n);
-  if (entries_end + key_bytes > kPageSize) return LeafEdit::kElsewhere;
+  const Fresh fresh[1] = {{e.recno[i + 1], d_next, t_next, next}};
+  uint32_t used = 0;
+  if (!RewriteLeaf(page, e, L, i, i + 2, fresh, 1, out, &used)) return LeafEdit::kElsewhere;
   // Under a third full it is merged with a neighbour where one takes it.
-  if ((key_bytes + static_cast<uint32_t>((n - 1) * l.n)) * 3 < kLeafSpace) return LeafEdit::kElsewhere;
-
-  const uint32_t key_start = kPageSize - key_bytes;
-  std::memcpy(out, page, kLeafHeaderSize);
-  PutU16(out, GetU16(page) & (kAttrRoot | kAttrLeaf));
-  PutU16(out + 2, static_cast<uint16_t>(n - 1));
-  PutU16(out + 12, static_cast<uint16_t>(key_start - entries_end));
-  uint8_t* p = out + kLeafHeaderSize;
-  for (int j = 0; j < i; ++j, p += l.n) PutEntry(p, l, e.recno[j], e.dup[j], e.trail[j]);
-  PutEntry(p, l, e.recno[i + 1], static_cast<uint32_t>(d_next), static_cast<uint32_t>(t_next));
-  p += l.n;
-  for (int j = i + 2; j < n; ++j, p += l.n) PutEntry(p, l, e.recno[j], e.dup[j], e.trail[j]);
-
-  uint32_t pos = e.start[i];
-  std::memcpy(out + pos, page + pos, kPageSize - pos);
-  pos -= s_next;
-  std::memcpy(out + pos, next + d_next, s_next);
-  const uint32_t rest = static_cast<uint32_t>(e.start[i + 2] - e.start[n]);
-  pos -= rest;
-  std::memcpy(out + pos, page + e.start[n], rest);
-  std::memset(out + entries_end, 0, pos - entries_end);
-  return LeafEdit::kDone;
+  return used * 3 < kLeafSpace ? LeafEdit::kElsewhere : LeafEdit::kDone;
 }
 
 }  // namespace xb::cdx
