@@ -12,7 +12,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${JORNEL_WINDEPS:-$HOME/.cache/jornel/mingw-deps}
 src=$cache/src
 jobs=$(nproc)
-recipe=$(sha256sum "$0" | cut -c1-16)
 qt_prefix=$cache/qt-6.4.2
 
 mkdir -p "$cache" "$src"
@@ -44,8 +43,13 @@ fetch() {  # fetch PACKAGE: unpacks Debian's source into $src/PACKAGE, prints th
   find "$src/$pkg" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
 
+# A stage is done when its prefix holds the recipe it was built with: the hash of the
+# stage's own text, so that changing one stage rebuilds only that one.
+stage_recipe() { declare -f "$1" | sha256sum | cut -c1-16; }
+stage_done() { [[ -f $2/.recipe && $(cat "$2/.recipe") == "$(stage_recipe "$1")" ]]; }
+
 build_qt() {
-  [[ -f $qt_prefix/.recipe && $(cat "$qt_prefix/.recipe") == "$recipe" ]] && return 0
+  stage_done build_qt "$qt_prefix" && return 0
   local dir
   dir=$(fetch qt6-base)
   local b=$cache/build-qt
@@ -71,7 +75,7 @@ build_qt() {
   cmake --build "$b" -j"$jobs" >"$cache/qt-build.log" 2>&1 ||
     { tail -40 "$cache/qt-build.log"; exit 1; }
   cmake --install "$b" >/dev/null
-  echo "$recipe" >"$qt_prefix/.recipe"
+  stage_recipe build_qt >"$qt_prefix/.recipe"
   rm -rf "$b"
 }
 
