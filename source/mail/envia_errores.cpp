@@ -48,5 +48,10 @@ bool ENVIAERRORES(const QString& cTexto) {
   o.cServidorPop = MAILHOST(a[kCncServidor - 1]);
   // A site whose mail server shows a certificate of its own names its authority here.
   o.cCaFichero = LOADCNFPRG(QStringLiteral("CertificadoCorreo"));
-  return SENDMAILENHILO(o).lOk;
+  const TSendMailResultado r = SENDMAILENHILO(o);
+  if (!r.lOk && r.lSinTls) {
+    ERROR(QStringLiteral("El servidor de correo no ofrece una conexión cifrada (TLS) y no acepta el "
+                         "mensaje sin identificarse: la contraseña no se envía sin cifrar."));
+  }
+  return r.lOk;
 }

@@ -88,13 +88,16 @@ int OnDebug(CURL*, curl_infotype nTipo, char* cData, size_t nSize, void* pTraza)
   return 0;
 }
 
-// Settings common to both protocols.
-void Comun(CURL* h, const TSendMail& o, long nConnectMs, Traza* pTraza, char* cError) {
+// Settings common to both protocols. A connection that carries a credential must be
+// encrypted (lCredencial): a server that offers no STARTTLS, or a network that strips
+// the offer, ends the exchange before the log-in (POP3 USER and PASS, SMTP AUTH). One
+// that carries none still goes to TLS when it can.
+void Comun(CURL* h, const TSendMail& o, long nConnectMs, bool lCredencial, Traza* pTraza, char* cError) {
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, nConnectMs);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-  curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+  curl_easy_setopt(h, CURLOPT_USE_SSL, long(lCredencial ? CURLUSESSL_ALL : CURLUSESSL_TRY));
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, cError);
   if (!o.cCaFichero.isEmpty())
     curl_easy_setopt(h, CURLOPT_CAINFO, QFile::encodeName(o.cCaFichero).constData());
@@ -110,23 +113,25 @@ QString Describe(CURLcode n, const char* cError) {
   return c.isEmpty() ? QString::fromUtf8(curl_easy_strerror(n)) : c;
 }
 
-void PopLogin(const TSendMail& o, Traza* pTraza) {
+// The log-in's outcome is not examined, but whether it was refused for want of TLS is
+// told to the caller.
+CURLcode PopLogin(const TSendMail& o, Traza* pTraza) {
   QString cHost;
   int nPuerto = 0;
   const bool lGmail = o.cServidorPop.contains(QLatin1String("gmail"), Qt::CaseInsensitive);
   HostPort(o.cServidorPop, lGmail ? 995 : 110, &cHost, &nPuerto);
   CurlPtr h(curl_easy_init(), curl_easy_cleanup);
-  if (!h) return;
+  if (!h) return CURLE_FAILED_INIT;
   char cError[CURL_ERROR_SIZE] = {};
   const QByteArray cUrl = Url(lGmail ? "pop3s" : "pop3", cHost, nPuerto, QString());
   curl_easy_setopt(h.get(), CURLOPT_URL, cUrl.constData());
-  Comun(h.get(), o, kPopConnectMs, pTraza, cError);
+  Comun(h.get(), o, kPopConnectMs, true, pTraza, cError);
   const QByteArray cUser = o.cUsuario.toUtf8(), cPass = o.cClave.toUtf8();
   curl_easy_setopt(h.get(), CURLOPT_USERNAME, cUser.constData());
   curl_easy_setopt(h.get(), CURLOPT_PASSWORD, cPass.constData());
   // Log in and out: no listing, no message fetched.
   curl_easy_setopt(h.get(), CURLOPT_NOBODY, 1L);
-  curl_easy_perform(h.get());
+  return curl_easy_perform(h.get());
 }
 
 // A line break inside a value would start a header (or a command) of its own.
@@ -257,7 +262,7 @@ CURLcode Smtp(const TSendMail& o, const Mensaje& oMsg, bool lLogin, Traza* pTraz
   HostPort(o.cServidor, o.nPuerto, &cHost, &nPuerto);
   const QByteArray cUrl = Url("smtp", cHost, nPuerto, o.cUsuario);
   curl_easy_setopt(h.get(), CURLOPT_URL, cUrl.constData());
-  Comun(h.get(), o, kSmtpConnectMs, pTraza, cError);
+  Comun(h.get(), o, kSmtpConnectMs, lLogin, pTraza, cError);
   const QByteArray cUser = o.cUsuario.toUtf8(), cPass = o.cClave.toUtf8();
   if (lLogin) {
     curl_easy_setopt(h.get(), CURLOPT_USERNAME, cUser.constData());
@@ -312,7 +317,7 @@ TSendMailResultado SENDMAILRESULTADO(const TSendMail& o) {
 
   if (!o.cServidorPop.trimmed().isEmpty() && o.lPopLogin) {
     r.lPopIntentado = true;
-    PopLogin(o, pTraza);
+    if (PopLogin(o, pTraza) == CURLE_USE_SSL_FAILED) r.lSinTls = true;
     t.lEnAuth = false;
   }
 
@@ -322,10 +327,12 @@ TSendMailResultado SENDMAILRESULTADO(const TSendMail& o) {
   if (!o.cUsuario.isEmpty()) {
     n = Smtp(o, oMsg, true, pTraza, &r.cError);
     t.lEnAuth = false;
+    if (n == CURLE_USE_SSL_FAILED) r.lSinTls = true;
   }
-  // No AUTH LOGIN on offer, a refused log-in, or no connection: once more, without
-  // credentials.
-  if (n == CURLE_LOGIN_DENIED || SinConexion(n)) n = Smtp(o, oMsg, false, pTraza, &r.cError);
+  // No AUTH LOGIN on offer, a refused log-in, no TLS to log in over, or no
+  // connection: once more, without credentials.
+  if (n == CURLE_LOGIN_DENIED || n == CURLE_USE_SSL_FAILED || SinConexion(n))
+    n = Smtp(o, oMsg, false, pTraza, &r.cError);
   r.lOk = n == CURLE_OK;
   if (r.lOk) r.cError.clear();
   return r;

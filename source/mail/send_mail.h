@@ -7,15 +7,17 @@
 //      from the start when the server's name contains "gmail"), ten seconds to
 //      connect; its outcome is not examined.
 //   2. SMTP on the given port (five seconds to connect), greeted with the user's name.
-//      When the server offers AUTH LOGIN, the user logs in with it; when it does not,
-//      or the log-in is refused, a new connection sends the message without
+//      When the server offers AUTH LOGIN over TLS, the user logs in with it; when it
+//      does not, or the log-in is refused, a new connection sends the message without
 //      credentials.
 //   3. MAIL FROM, RCPT TO for each recipient, DATA, QUIT.
 //
-// Both protocols switch to TLS (STARTTLS, STLS) whenever the server offers it, before
-// any credential is sent; the server's certificate is checked against the system's
-// authorities (or cCaFichero). A server name may end in ":port", which then replaces
-// the default port.
+// A credential travels only over TLS (STARTTLS, STLS, or POP3 over TLS from the
+// start): a server that offers no TLS, or whose offer a network strips, gets no
+// POP3 log-in and no AUTH, only the sending without credentials. Connections without
+// credentials switch to TLS too whenever the server offers it. The server's
+// certificate is checked against the system's authorities (or cCaFichero). A server
+// name may end in ":port", which then replaces the default port.
 //
 // The password never leaves this module except towards the server: not in the trace,
 // not in the error text.
@@ -56,6 +58,8 @@ struct TSendMail {
 struct TSendMailResultado {
   bool lOk = false;
   bool lPopIntentado = false;
+  // A log-in was left out because the server offered no TLS to carry it.
+  bool lSinTls = false;
   QString cError;  // libcurl's description of the last failure; never a credential
 };
 

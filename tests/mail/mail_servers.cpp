@@ -96,6 +96,7 @@ bool SmtpServer::Start() {
     args << QStringLiteral("--cert") << cert_.cert << QStringLiteral("--key") << cert_.key;
   }
   if (o_.refuse_rcpt) args << QStringLiteral("--refuse-rcpt");
+  if (o_.auth_required) args << QStringLiteral("--auth-required");
   proc_ = std::make_unique<QProcess>();
   proc_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   proc_->start(QLatin1String(kPython), args);

@@ -28,6 +28,7 @@ class SmtpServer {
     QString user, password;
     bool tls = false;
     bool refuse_rcpt = false;
+    bool auth_required = false;  // mail without a log-in is refused
   };
   explicit SmtpServer(Options o);
   ~SmtpServer();

@@ -55,9 +55,11 @@ void ExpectNoPassword(const QByteArray& bytes) {
 }
 
 TEST(SendMail, LogsInWithAuthLoginWhenOffered) {
-  mtest::SmtpServer smtp({QStringLiteral("LOGIN PLAIN"), kUser, kPass});
+  mtest::SmtpServer smtp({QStringLiteral("LOGIN PLAIN"), kUser, kPass, /*tls=*/true});
   START_OR_SKIP(smtp);
-  const TSendMailResultado r = SENDMAILRESULTADO(Mail(smtp.address()));
+  TSendMail o = Mail(smtp.address());
+  o.cCaFichero = smtp.ca();
+  const TSendMailResultado r = SENDMAILRESULTADO(o);
   EXPECT_TRUE(r.lOk) << r.cError.toStdString();
   const QList<QJsonObject> m = smtp.Messages();
   ASSERT_EQ(m.size(), 1);
@@ -69,7 +71,45 @@ TEST(SendMail, LogsInWithAuthLoginWhenOffered) {
   EXPECT_EQ(m[0]["rcpt_tos"][0].toString(), "averias@example.org");
   EXPECT_EQ(m[0]["to"].toString(), "averias@example.org");
   EXPECT_TRUE(m[0]["body"].toString().startsWith("Primera línea")) << m[0]["body"].toString().toStdString();
-  EXPECT_TRUE(Commands(smtp).contains("AUTH")) << Commands(smtp).join(' ').toStdString();
+  EXPECT_TRUE(Commands(smtp).contains("AUTH+tls")) << Commands(smtp).join(' ').toStdString();
+}
+
+// A server that offers no STARTTLS (or a network that strips the offer) gets neither
+// the user's log-in nor the password: the message goes without them, and a server
+// that will not take it so is a failed sending.
+TEST(SendMail, WithoutTlsNoCredentialCrosses) {
+  const struct {
+    const char* name;
+    QString mechs;
+    bool auth_required;
+    bool sent;
+  } cases[] = {
+      {"AUTH LOGIN offered in the clear", QStringLiteral("LOGIN PLAIN"), false, true},
+      {"log-in required", QStringLiteral("LOGIN PLAIN"), true, false},
+      {"only PLAIN, required", QStringLiteral("PLAIN"), true, false},
+  };
+  for (const auto& c : cases) {
+    mtest::SmtpServer::Options opt{c.mechs, kUser, kPass};
+    opt.auth_required = c.auth_required;
+    mtest::SmtpServer smtp(opt);
+    START_OR_SKIP(smtp);
+    const TSendMailResultado r = SENDMAILRESULTADO(Mail(smtp.address()));
+    EXPECT_EQ(r.lOk, c.sent) << c.name << ": " << r.cError.toStdString();
+    EXPECT_TRUE(r.lSinTls) << c.name;
+    EXPECT_EQ(smtp.Messages().size(), c.sent ? 1 : 0) << c.name;
+    if (c.sent) {
+      EXPECT_FALSE(smtp.Messages()[0]["authenticated"].toBool()) << c.name;
+    }
+    // The server's record of everything it heard: no AUTH command, no password, no
+    // user name in base64.
+    EXPECT_FALSE(Commands(smtp).contains("AUTH")) << c.name << ": " << Commands(smtp).join(' ').toStdString();
+    const QByteArray clear = smtp.ClearBytes();
+    EXPECT_FALSE(clear.isEmpty()) << c.name;
+    ExpectNoPassword(clear);
+    EXPECT_FALSE(clear.contains("AUTH")) << c.name;
+    EXPECT_FALSE(clear.contains(kUser.toUtf8().toBase64())) << c.name;
+    EXPECT_FALSE(r.cError.contains(kPass)) << c.name;
+  }
 }
 
 TEST(SendMail, WithoutLoginOnOfferSendsWithoutCredentials) {
@@ -135,9 +175,10 @@ TEST(SendMail, ARefusedRecipientIsAFailedSending) {
 
 TEST(SendMail, TheTraceHoldsTheExchangeButNoCredential) {
   jtest::TempDir dir;
-  mtest::SmtpServer smtp({QStringLiteral("LOGIN"), kUser, kPass});
+  mtest::SmtpServer smtp({QStringLiteral("LOGIN"), kUser, kPass, /*tls=*/true});
   START_OR_SKIP(smtp);
   TSendMail o = Mail(smtp.address());
+  o.cCaFichero = smtp.ca();
   o.lTraza = true;
   o.cFicheroTraza = QString::fromStdString(dir.File("SendMail.log"));
   o.cServidorPop = QStringLiteral("127.0.0.1:%1").arg(mtest::FreePort());
@@ -151,27 +192,46 @@ TEST(SendMail, TheTraceHoldsTheExchangeButNoCredential) {
   EXPECT_FALSE(trace.contains(kUser.toUtf8().toBase64()));
 }
 
-TEST(SendMail, PopLogInComesFirst) {
-  for (bool tls : {false, true}) {
-    mtest::PopServer pop(kUser, kPass, tls);
-    START_OR_SKIP(pop);
-    mtest::SmtpServer smtp({QStringLiteral("LOGIN"), kUser, kPass});
-    START_OR_SKIP(smtp);
-    TSendMail o = Mail(smtp.address());
-    o.cServidorPop = pop.address();
-    o.cCaFichero = pop.ca();
-    const TSendMailResultado r = SENDMAILRESULTADO(o);
-    EXPECT_TRUE(r.lOk) << r.cError.toStdString();
-    EXPECT_TRUE(r.lPopIntentado);
-    const QString log = pop.Log();
-    const qsizetype at = log.indexOf("Login: user=<" + kUser + ">");
-    ASSERT_GE(at, 0) << log.toStdString();
-    const QString line = log.mid(at, log.indexOf('\n', at) - at);
-    // Over STLS when the server offers it.
-    EXPECT_EQ(line.contains(", TLS"), tls) << line.toStdString();
-    EXPECT_FALSE(log.contains(kPass)) << log.toStdString();
-    EXPECT_EQ(smtp.Messages().size(), 1);
-  }
+TEST(SendMail, PopLogInComesFirstOverTls) {
+  mtest::PopServer pop(kUser, kPass, /*tls=*/true);
+  START_OR_SKIP(pop);
+  mtest::SmtpServer smtp({QStringLiteral("LOGIN"), kUser, kPass});
+  START_OR_SKIP(smtp);
+  TSendMail o = Mail(smtp.address());
+  o.cServidorPop = pop.address();
+  o.cCaFichero = pop.ca();
+  const TSendMailResultado r = SENDMAILRESULTADO(o);
+  EXPECT_TRUE(r.lOk) << r.cError.toStdString();
+  EXPECT_TRUE(r.lPopIntentado);
+  const QString log = pop.Log();
+  const qsizetype at = log.indexOf("Login: user=<" + kUser + ">");
+  ASSERT_GE(at, 0) << log.toStdString();
+  const QString line = log.mid(at, log.indexOf('\n', at) - at);
+  EXPECT_TRUE(line.contains(", TLS")) << line.toStdString();  // after STLS
+  EXPECT_FALSE(log.contains(kPass)) << log.toStdString();
+  EXPECT_EQ(smtp.Messages().size(), 1);
+}
+
+// A POP server without TLS hears no USER and no PASS; the sending goes on, as after
+// any POP log-in whose outcome is not examined.
+TEST(SendMail, NoPopLogInWithoutTls) {
+  mtest::PopServer pop(kUser, kPass, /*tls=*/false);
+  START_OR_SKIP(pop);
+  mtest::SmtpServer smtp({QStringLiteral("LOGIN"), kUser, kPass});
+  START_OR_SKIP(smtp);
+  TSendMail o = Mail(smtp.address());
+  o.cServidorPop = pop.address();
+  const TSendMailResultado r = SENDMAILRESULTADO(o);
+  EXPECT_TRUE(r.lOk) << r.cError.toStdString();
+  EXPECT_TRUE(r.lPopIntentado);
+  EXPECT_TRUE(r.lSinTls);
+  const QString log = pop.Log();
+  EXPECT_TRUE(log.contains("no auth attempts")) << log.toStdString();  // it was reached
+  EXPECT_FALSE(log.contains("Login: user=")) << log.toStdString();
+  EXPECT_FALSE(log.contains("user=<" + kUser)) << log.toStdString();
+  EXPECT_FALSE(log.contains("auth failed")) << log.toStdString();
+  EXPECT_FALSE(log.contains(kPass)) << log.toStdString();
+  EXPECT_EQ(smtp.Messages().size(), 1);
 }
 
 TEST(SendMail, NoPopLogInWhenNotAskedFor) {
@@ -197,12 +257,19 @@ class EnviaErrores : public MailDirTest {
   static QStringList Entries(const QString& server) {
     return {"", "", "", "", "", server, kUser, CODIFICA(kPass), "averias@example.org"};
   }
+  // The site's authority for its mail server's certificate.
+  static void WriteIni(const QString& ca) {
+    QFile f("jornel.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("[General]\r\nCertificadoCorreo=" + ca + "\r\n").toUtf8());
+  }
 };
 
 TEST_F(EnviaErrores, SendsTheHistoryWithTheFixedFirstLine) {
-  mtest::SmtpServer smtp({QStringLiteral("LOGIN PLAIN"), kUser, kPass});
+  mtest::SmtpServer smtp({QStringLiteral("LOGIN PLAIN"), kUser, kPass, /*tls=*/true});
   START_OR_SKIP(smtp);
   WriteCni(Entries(smtp.address()));
+  WriteIni(smtp.ca());
   const QString history = QStringLiteral("Error en Jornel\r\nDescripción: prueba\r\n");
 
   // The window's thread keeps running its events while the mail goes out.
@@ -228,6 +295,32 @@ TEST_F(EnviaErrores, SendsTheHistoryWithTheFixedFirstLine) {
   EXPECT_EQ(nl, first.size() + 5);  // hh:mm
   EXPECT_EQ(body.mid(nl, 3), "\n\n\n");
   EXPECT_EQ(body.mid(nl + 3), "Error en Jornel\nDescripción: prueba\n");
+}
+
+// What the user is told when the server offers no TLS: nothing when it took the
+// message without the log-in; why, when it would not.
+TEST_F(EnviaErrores, AServerWithoutTlsGetsNoPasswordAndTheUserIsToldWhy) {
+  const struct {
+    bool auth_required;
+    bool sent;
+    QStringList shown;
+  } cases[] = {
+      {false, true, {}},
+      {true, false, {QStringLiteral("El servidor de correo no ofrece una conexión cifrada (TLS) y no acepta "
+                                    "el mensaje sin identificarse: la contraseña no se envía sin cifrar.")}},
+  };
+  for (const auto& c : cases) {
+    mtest::SmtpServer::Options opt{QStringLiteral("LOGIN PLAIN"), kUser, kPass};
+    opt.auth_required = c.auth_required;
+    mtest::SmtpServer smtp(opt);
+    START_OR_SKIP(smtp);
+    WriteCni(Entries(smtp.address()));
+    shown_.clear();
+    EXPECT_EQ(ENVIAERRORES("historial"), c.sent) << c.auth_required;
+    EXPECT_EQ(shown_, c.shown) << shown_.join('|').toStdString();
+    EXPECT_FALSE(Commands(smtp).contains("AUTH")) << Commands(smtp).join(' ').toStdString();
+    ExpectNoPassword(smtp.ClearBytes());
+  }
 }
 
 TEST_F(EnviaErrores, BodyLayout) {

@@ -17,6 +17,7 @@ import socket
 import ssl
 import sys
 import time
+import warnings
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
@@ -31,9 +32,12 @@ def main():
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--refuse-rcpt", action="store_true")
+    p.add_argument("--auth-required", action="store_true", help="refuse mail without a log-in")
     a = p.parse_args()
-    # aiosmtpd warns about its own deprecated field on every log-in.
+    # aiosmtpd warns about its own deprecated field on every log-in, and about a server
+    # that asks for a log-in without TLS, which some of the tests want.
     logging.getLogger("mail.log").setLevel(logging.ERROR)
+    warnings.filterwarnings("ignore", message="Requiring AUTH while not requiring TLS")
 
     record = open(os.path.join(a.out, "session.jsonl"), "a", buffering=1)
     mechs = a.mechs.split()
@@ -124,6 +128,7 @@ def main():
     controller = RecordingController(
         Handler(), hostname="127.0.0.1", port=port, authenticator=authenticator,
         auth_require_tls=False, auth_exclude_mechanism=excluded, tls_context=tls_context,
+        auth_required=a.auth_required,
         server_hostname="mail.test")
     controller.start()
     with open(os.path.join(a.out, "port.tmp"), "w") as f:
