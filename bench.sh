@@ -2,7 +2,7 @@
 # Builds the benchmarks optimised and runs them (all, or the one named with its flags).
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/setup-deps.sh
+./scripts/setup-deps.sh --bench
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJORNEL_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -8,7 +8,7 @@
 #   sudo apt remove jornel              # removes it
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/setup-deps.sh
+./scripts/setup-deps.sh --package
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJORNEL_TESTS=OFF -DJORNEL_BENCH=OFF >/dev/null
 nice cmake --build "$build" -j"${JOBS:-2}" --target jornel jornel-dbf jornel-cni jornel-report jornel-demo jornel-icono

@@ -14,7 +14,7 @@ if [[ "${1:-}" == "--check" ]]; then
   check=1
   shift
 fi
-./scripts/setup-deps.sh --gui
+./scripts/setup-deps.sh
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJORNEL_TESTS=OFF -DJORNEL_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"

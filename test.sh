@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer) including the benchmarks, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/setup-deps.sh
+./scripts/setup-deps.sh --test
 build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DJORNEL_SANITIZE=ON -DJORNEL_PCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
