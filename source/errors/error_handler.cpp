@@ -117,7 +117,7 @@ QString ERRORLOGTEXT(const QStringList& aDescripcion) {
 
 bool ESCRIBEERRORLOG(const QStringList& aDescripcion) {
   const std::string cTexto = xb::qt::ToAnsi(ERRORLOGTEXT(aDescripcion));
-  QFile oLog(QString::fromStdString(xb::port::ResolveCase(kErrorLog)));
+  QFile oLog(ERRORLOGFICHERO());
   if (!oLog.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   const bool lOk = oLog.write(cTexto.data(), qint64(cTexto.size())) == qint64(cTexto.size());
   oLog.close();

@@ -1,6 +1,7 @@
 // The run-time error handler: what the program does not handle itself ends here and
-// leaves a report in "Error.log" of the working directory (replacing an older one),
-// which the next start moves into the error history.
+// leaves a report in "Error.log" of the user's own folder for the program
+// (ERRORLOGCARPETA; the working directory when there is none), replacing an older
+// one; the next start moves it into the error history and tells the user.
 //
 // The report is free text in Windows-1252:
 //
@@ -35,7 +36,7 @@ void INSTALLERRORHANDLER();
 
 // The report for a description (lines) with the current call stack and open tables.
 QString ERRORLOGTEXT(const QStringList& aDescripcion);
-// Writes the report into "Error.log"; false when the file cannot be written.
+// Writes the report into ERRORLOGFICHERO(); false when the file cannot be written.
 bool ESCRIBEERRORLOG(const QStringList& aDescripcion);
 
 // Reports an error: writes the log and, when the program can go on, asks the user

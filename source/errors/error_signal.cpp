@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include "dataset/dataset.h"
 #include "dataset/work_area.h"
@@ -160,11 +161,7 @@ void OnSignal(int nSig) {
 void ERRORLOGESCRITO() { gEscrito = true; }
 
 void INSTALLSIGNALHANDLERS() {
-  std::string cPath = xb::port::ResolveCase(kErrorLog);
-  if (!cPath.empty() && cPath[0] != '/') {
-    char aCwd[2048];
-    if (::getcwd(aCwd, sizeof aCwd) != nullptr) cPath = std::string(aCwd) + "/" + cPath;
-  }
+  const std::string cPath = QFile::encodeName(ERRORLOGFICHERO()).toStdString();
   std::strncpy(gLogPath, cPath.c_str(), sizeof gLogPath - 1);
   const std::string cTitulo = QCoreApplication::applicationName().toStdString();
   std::strncpy(gTitulo, cTitulo.c_str(), sizeof gTitulo - 1);

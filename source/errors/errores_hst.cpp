@@ -1,9 +1,16 @@
 #include "errors/errores_hst.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 #include "lib/date_input.h"
 #include "lib/qk_messages.h"
@@ -14,6 +21,9 @@ namespace {
 
 constexpr char kEof = 0x1A;
 constexpr int kAnchoTitulo = 60;
+// The logs taken in but not erased, remembered so that none is taken twice.
+constexpr const char* kAbsorbidos = "Error.log.absorbidos";
+constexpr int kMaxAbsorbidos = 100;
 
 QString Resuelto(const QString& cFichero) {
   return QString::fromStdString(xb::port::ResolveCase(cFichero.toStdString()));
@@ -39,6 +49,50 @@ QDateTime FechaPrograma() {
   return QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
 }
 
+// What tells one log from another: its length, when it was written and its content.
+QByteArray Huella(const QString& cLog, const QByteArray& cTexto) {
+  const QFileInfo oInfo(cLog);
+  return QByteArray::number(oInfo.size()) + ' ' +
+         QByteArray::number(oInfo.lastModified().toMSecsSinceEpoch()) + ' ' +
+         QCryptographicHash::hash(cTexto, QCryptographicHash::Sha256).toHex();
+}
+
+QString FicheroAbsorbidos() {
+  const QString c = ERRORLOGCARPETA();
+  return c.isEmpty() ? QString() : c + QLatin1String(kAbsorbidos);
+}
+
+QList<QByteArray> Absorbidos() {
+  QFile f(FicheroAbsorbidos());
+  if (FicheroAbsorbidos().isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll().split('\n');
+}
+
+void RecuerdaAbsorbido(const QByteArray& cHuella) {
+  if (FicheroAbsorbidos().isEmpty()) return;
+  QList<QByteArray> a = Absorbidos();
+  a.removeAll(QByteArray());
+  a << cHuella;
+  while (a.size() > kMaxAbsorbidos) a.removeFirst();
+  QFile f(FicheroAbsorbidos());
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(a.join('\n') + '\n');
+}
+
+// The folder is the user's own and nobody else's: made (or found) as a folder, not a
+// link, owned by this user, open to nobody else.
+bool CarpetaPropia(const QString& cCarpeta) {
+  if (!QDir().mkpath(cCarpeta)) return false;
+  const QFileInfo oInfo(cCarpeta);
+  if (!oInfo.isDir() || oInfo.isSymLink()) return false;
+#ifndef Q_OS_WIN
+  if (oInfo.ownerId() != ::geteuid()) return false;
+  return QFile::setPermissions(cCarpeta, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner);
+#else
+  return true;
+#endif
+}
+
 }  // namespace
 
 QString FILETOSTR(const QString& cFichero) {
@@ -55,6 +109,24 @@ QByteArray ERRORESHSTBLOQUE(const QByteArray& cLog, const QString& cEtiqueta,
   return c + Trailer(cEtiqueta, dPrograma);
 }
 
+QString ERRORLOGCARPETA() {
+#ifdef Q_OS_WIN
+  // The user's own temporary folder.
+  const QString cBase = QDir::tempPath();
+#else
+  const QString cBase = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+#endif
+  if (cBase.isEmpty()) return {};
+  const QString cCarpeta = cBase + QStringLiteral("/jornel");
+  return CarpetaPropia(cCarpeta) ? cCarpeta + QLatin1Char('/') : QString();
+}
+
+QString ERRORLOGFICHERO() {
+  const QString cCarpeta = ERRORLOGCARPETA();
+  if (cCarpeta.isEmpty()) return QDir::current().absoluteFilePath(Resuelto(QLatin1String(kErrorLog)));
+  return Resuelto(cCarpeta + QLatin1String(kErrorLog));
+}
+
 bool TOERRORESHST(const QString& cLog, const QString& cEtiqueta) {
   const QString cLogPath = Resuelto(cLog);
   if (!QFileInfo::exists(cLogPath)) return false;
@@ -62,6 +134,11 @@ bool TOERRORESHST(const QString& cLog, const QString& cEtiqueta) {
   const QByteArray cTexto = LeeFichero(cLogPath, &lOk);
   // A log that cannot be read now may be readable at the next start: keep it.
   if (!lOk) return false;
+  const QByteArray cHuella = Huella(cLogPath, cTexto);
+  if (Absorbidos().contains(cHuella)) {
+    QFile::remove(cLogPath);  // perhaps it can go now
+    return false;
+  }
 
   QFile oHst(Resuelto(QLatin1String(kErroresHst)));
   QByteArray cBloque;
@@ -83,13 +160,32 @@ bool TOERRORESHST(const QString& cLog, const QString& cEtiqueta) {
     return false;
   }
   oHst.close();
-  QFile::remove(cLogPath);
+  // A log that stays (a folder that lets the user write but not erase, a file kept
+  // open elsewhere) would be taken in again at every start.
+  if (!QFile::remove(cLogPath) && QFileInfo::exists(cLogPath)) RecuerdaAbsorbido(cHuella);
   return true;
 }
 
-void RECOGEERRORLOG(const QString& cTmp) {
-  TOERRORESHST(QLatin1String(kErrorLog));
-  TOERRORESHST(cTmp + QLatin1String(kErrorLog));
+QList<QDateTime> RECOGEERRORLOG(const QString& cCarpeta) {
+  QStringList aLogs{QLatin1String(kErrorLog)};
+  if (!cCarpeta.isEmpty()) aLogs << cCarpeta + QLatin1String(kErrorLog);
+  QList<QDateTime> aFechas;
+  for (const QString& cLog : aLogs) {
+    const QDateTime dFecha = QFileInfo(Resuelto(cLog)).lastModified();
+    if (TOERRORESHST(cLog)) aFechas << dFecha;
+  }
+  return aFechas;
+}
+
+QStringList ERRORLOGAVISO(const QDateTime& dFecha) {
+  return {QStringLiteral("El programa terminó con un error el %1 a las %2.")
+              .arg(DTOC2(dFecha.date()), dFecha.time().toString(QStringLiteral("HH:mm"))),
+          QStringLiteral("El informe del error está en el historial de errores "
+                         "(menú Varios, \"Estado sistema\").")};
+}
+
+void AVISAERRORLOG(const QList<QDateTime>& aFechas) {
+  for (const QDateTime& d : aFechas) MSGALERTA(ERRORLOGAVISO(d));
 }
 
 QStringList ERRORESLINEAS(const QString& cTexto) {

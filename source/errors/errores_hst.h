@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 // The history's and the log's file names, relative to the working directory.
@@ -25,15 +26,34 @@ inline constexpr const char* kErrorLog = "Error.log";
 // or cannot be read.
 QString FILETOSTR(const QString& cFichero);
 
+// The folder of this user and this program where the run-time error handler leaves
+// its log, with a separator at the end: "jornel" in the user's cache folder
+// (XDG_CACHE_HOME, ~/.cache) on Linux, in the user's temporary folder on Windows,
+// open to its owner only. "" when it cannot be made or is not the user's own. The
+// system's shared temporary folder holds other users' and other programs' logs.
+QString ERRORLOGCARPETA();
+// The log the handler writes: "Error.log" of ERRORLOGCARPETA(), or of the working
+// directory when there is no such folder.
+QString ERRORLOGFICHERO();
+
 // Appends the log to the history and erases it. On failure shows the message
 // ("Error abriendo el histórico de errores", "Error creando el histórico de errores",
 // "Error grabando el histórico de errores") and keeps the log for the next attempt;
-// returns whether the log was absorbed. A log that does not exist is no failure.
+// returns whether the log was absorbed. A log that does not exist is no failure. A
+// log that cannot be erased is remembered (length, time, content) in ERRORLOGCARPETA()
+// and never taken in again.
 bool TOERRORESHST(const QString& cLog, const QString& cEtiqueta = {});
 
-// Start-up's hand-over: "Error.log" of the working directory, then that of the
-// temporary folder cTmp (ending with a separator).
-void RECOGEERRORLOG(const QString& cTmp);
+// Start-up's hand-over: "Error.log" of the working directory, then that of cCarpeta
+// (ERRORLOGCARPETA(), ending with a separator; "" for none). Returns when each log
+// taken in was written (the time of the error), in that order.
+QList<QDateTime> RECOGEERRORLOG(const QString& cCarpeta);
+
+// What the next start tells the user about a log it took in, written at dFecha: that
+// the program ended with an error then, and where the report is.
+QStringList ERRORLOGAVISO(const QDateTime& dFecha);
+// Shows that notice once for each log (MSGALERTA).
+void AVISAERRORLOG(const QList<QDateTime>& aFechas);
 
 // The bytes that a log adds to the history: its text with the end-of-file marks
 // dealt with, and the trailer line for the program's file as of dPrograma.

@@ -7,8 +7,10 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "errors/errores_hst.h"
 #include "lib/config.h"
@@ -37,6 +39,31 @@ std::function<QString(QWidget*, const QString&)>& SaveDialog() {
 }
 
 QString Hst() { return QString::fromStdString(xb::port::ResolveCase(kErroresHst)); }
+
+// One file under two names: the same name in another case or form ("./", "..", an
+// absolute path), a symbolic or hard link. Compared by what the system says the files
+// are, not by their names.
+bool MismoFichero(const QString& cUno, const QString& cOtro) {
+  std::error_code e;
+  return std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(cUno).toStdString()),
+                                     std::filesystem::path(QFile::encodeName(cOtro).toStdString()), e) &&
+         !e;
+}
+
+// The copy goes to a temporary file beside the target, which takes the target's name
+// only once it is whole: a failure leaves an earlier file of that name as it was.
+bool CopiaFichero(const QString& cOrigen, const QString& cDestino) {
+  QFile oOrigen(cOrigen);
+  if (!oOrigen.open(QIODevice::ReadOnly)) return false;
+  QSaveFile oDestino(cDestino);
+  if (!oDestino.open(QIODevice::WriteOnly)) return false;
+  const QByteArray c = oOrigen.readAll();
+  if (oOrigen.error() != QFileDevice::NoError || oDestino.write(c) != c.size()) {
+    oDestino.cancelWriting();
+    return false;
+  }
+  return oDestino.commit();
+}
 
 }  // namespace
 
@@ -114,7 +141,7 @@ void TFrmVerErroresHst::CreateForm() {
 void TFrmVerErroresHst::FormInitialize() {
   ASPECTOFORM(this);
   oMnuEnviar->setEnabled(static_cast<bool>(Envia()));
-  TOERRORESHST(QLatin1String(kErrorLog));
+  RECOGEERRORLOG(ERRORLOGCARPETA());
   cTexto = FILETOSTR(QLatin1String(kErroresHst));
   oMemo->setPlainText(QString(cTexto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   adjustSize();
@@ -151,8 +178,15 @@ void TFrmVerErroresHst::MnuGrabar() {
                                                   cPropuesto);
   if (cElegido.isEmpty()) return;
   cFileSave = cElegido;
-  QFile::remove(cElegido);
-  if (!QFile::copy(Hst(), cElegido)) {
+  // The name the system means, whatever its case: a copy must not make a second file
+  // beside one that differs only in case.
+  const QString cDestino = QString::fromStdString(xb::port::ResolveCase(cElegido.toStdString()));
+  if (MismoFichero(Hst(), cDestino)) {
+    ERROR(QStringLiteral("El fichero elegido es el propio fichero de errores: elija otro nombre o "
+                         "dispositivo para la copia."));
+    return;
+  }
+  if (!CopiaFichero(Hst(), cDestino)) {
     ERROR(QStringList{QStringLiteral("No se ha podido grabar el fichero de errores en"), cElegido});
   }
 }
@@ -187,7 +221,9 @@ bool IMPRIMEERRORES(TQkPrn& oPrn, const QString& cTexto) {
 }
 
 void VERERRORESHST(QWidget* oParent) {
-  if (!xb::port::Exists(kErroresHst) && !xb::port::Exists(kErrorLog)) {
+  const QString cCarpeta = ERRORLOGCARPETA();
+  if (!xb::port::Exists(kErroresHst) && !xb::port::Exists(kErrorLog) &&
+      (cCarpeta.isEmpty() || !xb::port::Exists((cCarpeta + QLatin1String(kErrorLog)).toStdString()))) {
     ERROR(QStringLiteral("No existe fichero de errores del programa"));
     return;
   }

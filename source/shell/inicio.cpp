@@ -1,6 +1,7 @@
 #include "shell/inicio.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include "data/make_files.h"
 #include "errors/error_handler.h"
@@ -16,6 +17,22 @@
 #include "qt/layout_font.h"
 #include "shell/frm_main.h"
 #include "shell/start_check.h"
+
+namespace {
+
+// The crash notice waits for the main window to be placed and active, so that it is
+// centred over it; a system that never activates it gets the notice all the same.
+constexpr int kEsperasAviso = 30;  // of 100 ms
+
+void AVISAALACTIVAR(TFrmMain& oMain, const QList<QDateTime>& aErrores, int nEsperas) {
+  if (oMain.isActiveWindow() || nEsperas <= 0) {
+    AVISAERRORLOG(aErrores);
+    return;
+  }
+  QTimer::singleShot(100, &oMain, [&oMain, aErrores, nEsperas] { AVISAALACTIVAR(oMain, aErrores, nEsperas - 1); });
+}
+
+}  // namespace
 
 TArgumentos LEEARGUMENTOS(const QStringList& aArgs) {
   TArgumentos oArgs;
@@ -38,7 +55,6 @@ int INICIO(QApplication& oApp) {
   SETENVIAERRORES(&ENVIAERRORES);
   SETCERRARALLFORM([](QWidget* oKeep) { CERRARALLFORM(oKeep); });
 
-  const QString cTmp = GETTMP();
   const TArgumentos oArgs = LEEARGUMENTOS(oApp.arguments().mid(1));
   // An import cut short leaves its tables to be put in order before anything opens them.
   for (const std::string& cFallo : RECUPERAIMPORTACION()) ERROR(QString::fromStdString(cFallo));
@@ -49,9 +65,16 @@ int INICIO(QApplication& oApp) {
   QObject::connect(&oMain, &TFrmMain::Cerrado, &oApp, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   oMain.show();
-  ARMASTARTCHECK(oMain);
+  const bool lStartCheck = ARMASTARTCHECK(oMain);
 
-  RECOGEERRORLOG(cTmp);
+  const QList<QDateTime> aErrores = RECOGEERRORLOG(ERRORLOGCARPETA());
+  // The user of the run that ended is told once, over the main window; the start
+  // check and a screen nobody looks at have nobody to tell.
+  const QString cPlataforma = QGuiApplication::platformName();
+  if (!aErrores.isEmpty() && !lStartCheck && cPlataforma != QLatin1String("offscreen") &&
+      cPlataforma != QLatin1String("minimal")) {
+    AVISAALACTIVAR(oMain, aErrores, kEsperasAviso);
+  }
 
   return oApp.exec();
 }

@@ -25,6 +25,8 @@ struct TArgumentos {
 TArgumentos LEEARGUMENTOS(const QStringList& aArgs);
 
 // The start-up sequence; returns the program's exit code. A crash log left by an
-// earlier run ("Error.log" in the working directory, then in the temporary folder) is
-// moved into the error history once the main window is up.
+// earlier run ("Error.log" in the working directory, then in the user's own folder for
+// the program, ERRORLOGCARPETA) is moved into the error history once the main window
+// is up, and the user is told of each one (not in the start check, nor on the
+// offscreen or minimal platforms, where nobody sees a dialog).
 int INICIO(QApplication& oApp);

@@ -1,7 +1,7 @@
 // The run-time error handler, in processes of their own: an exception that reaches
 // the event loop, an exception nobody catches, and a fatal signal each leave an
-// "Error.log" with the description, the call stack and the open tables, and the next
-// start moves it into the history.
+// "Error.log" with the description, the call stack and the open tables in the user's
+// own folder for the program, and the next start moves it into the history.
 #include "errors/error_handler.h"
 
 #include <signal.h>
@@ -87,10 +87,11 @@ class ErrorHandler : public ErrorsTest {
 
   // The log, as text; and the same moved into the history by the next start.
   QString LogThenNextStart() {
-    const QByteArray log = Read("Error.log");
-    EXPECT_TRUE(QFile::exists("Error.log"));
-    RECOGEERRORLOG(QDir::tempPath() + "/jornel-no-existe/");
-    EXPECT_FALSE(QFile::exists("Error.log"));
+    const QByteArray log = Read(UserLog());
+    EXPECT_TRUE(QFile::exists(UserLog()));
+    EXPECT_FALSE(QFile::exists("Error.log"));  // not in the shared data folder
+    EXPECT_EQ(RECOGEERRORLOG(ERRORLOGCARPETA()).size(), 1);
+    EXPECT_FALSE(QFile::exists(UserLog()));
     EXPECT_TRUE(Read("Errores.Hst").startsWith(log));
     EXPECT_TRUE(Read("Errores.Hst").endsWith(Trailer()));
     return QString::fromLatin1(log);
@@ -118,7 +119,7 @@ TEST_F(ErrorHandler, AnExceptionInTheEventLoopIsReportedAndEndsWhenAsked) {
 
 TEST_F(ErrorHandler, TheUserMayGoOn) {
   EXPECT_EQ(Run("throw", "continuar"), 0);  // the loop went on and ended normally
-  EXPECT_TRUE(Read("Error.log").contains("fallo de prueba"));
+  EXPECT_TRUE(Read(UserLog()).contains("fallo de prueba"));
 }
 
 TEST_F(ErrorHandler, AFatalSignalIsReportedWithSafeCallsAndEnds) {
@@ -159,7 +160,7 @@ TEST_F(ErrorHandler, AFailedWriteIsReportedALockedRecordOnlyTold) {
 
 TEST_F(ErrorHandler, TheReportListsNoTablesWhenNoneIsOpen) {
   ASSERT_TRUE(ESCRIBEERRORLOG({"Prueba", "segunda linea"}));
-  const QString log = QString::fromLatin1(Read("Error.log"));
+  const QString log = QString::fromLatin1(Read(UserLog()));
   EXPECT_TRUE(log.contains(QString::fromLatin1("Descripci\xF3n: Prueba\r\n  segunda linea\r\n")));
   EXPECT_TRUE(log.endsWith("Tablas abiertas:\r\n  (ninguna)\r\n")) << log.toStdString();
 }

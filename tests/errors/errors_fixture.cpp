@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include "errors/errores_hst.h"
 #include "lib/qk_msg.h"
 
 void ErrorsTest::SetUp() {
+  previous_cache_ = qgetenv("XDG_CACHE_HOME");
+  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache_.path()));
   previous_dir_ = QDir::currentPath();
   previous_name_ = QCoreApplication::applicationName();
   QDir::setCurrent(QString::fromStdString(dir_.path()));
@@ -23,7 +26,14 @@ void ErrorsTest::TearDown() {
   TQkMsg::SetShowHook({});
   QCoreApplication::setApplicationName(previous_name_);
   QDir::setCurrent(previous_dir_);
+  if (previous_cache_.isEmpty()) {
+    qunsetenv("XDG_CACHE_HOME");
+  } else {
+    qputenv("XDG_CACHE_HOME", previous_cache_);
+  }
 }
+
+QString ErrorsTest::UserLog() { return ERRORLOGCARPETA() + QStringLiteral("Error.log"); }
 
 QByteArray ErrorsTest::Read(const QString& file) {
   QFile f(file);

@@ -1,5 +1,7 @@
 // A working directory of its own for the error tests, the program's title set to
-// "Jornel", and an answerer that records the message dialogs and closes them.
+// "Jornel", a user's cache folder of its own (XDG_CACHE_HOME, where the handler's log
+// goes, for the test and the seats it starts), and an answerer that records the
+// message dialogs and closes them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,8 +21,12 @@ class ErrorsTest : public ::testing::Test {
   static void Write(const QString& file, const QByteArray& bytes);
   // The trailer line written today for this program's file.
   static QByteArray Trailer(const QString& label = {});
+  // The handler's log in the user's folder for the program.
+  static QString UserLog();
 
   jtest::TempDir dir_;
+  jtest::TempDir cache_;
+  QByteArray previous_cache_;
   QString previous_dir_, previous_name_;
   QStringList shown_;  // texts of the message dialogs
   int answer_ = 1;     // the button every message dialog is answered with

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolBar>
+#include <unistd.h>
 
 #include "errors/error_handler.h"
 #include "errors/errores_hst.h"
@@ -125,6 +126,68 @@ TEST_F(Viewer, SavingACopyProposesTheConfiguredFolderAndKeepsTheName) {
   EXPECT_EQ(proposed, (QStringList{QString::fromStdString(other.File("Errores.Hst")), target}));
   EXPECT_EQ(Read(target), history);
   EXPECT_TRUE(shown_.isEmpty());
+}
+
+// The name proposed when "Unidad" is empty, or any other name of the history itself:
+// the copy is refused and the history stays whole.
+TEST_F(Viewer, SavingTheHistoryOntoItselfLeavesItWhole) {
+  const QByteArray history("Error en Jornel\r\n" + Trailer());
+  ASSERT_TRUE(QDir().mkdir("sub"));
+  const QString here = QDir::currentPath();
+  const struct {
+    const char* name;
+    QString chosen;
+  } cases[] = {
+      {"the proposed name", "Errores.Hst"},
+      {"another case", "ERRORES.HST"},
+      {"./ form", "./errores.hst"},
+      {"through a folder and ..", here + "/sub/../Errores.Hst"},
+      {"a symbolic link", here + "/enlace.hst"},
+      {"a hard link", "otro-nombre.hst"},
+  };
+  ASSERT_TRUE(QFile::link("Errores.Hst", "enlace.hst"));
+  for (const auto& c : cases) {
+    Write("Errores.Hst", history);
+    if (QString(c.name) == "a hard link") {
+      ASSERT_EQ(::link("Errores.Hst", "otro-nombre.hst"), 0);
+    }
+    shown_.clear();
+    QStringList proposed;
+    TFrmVerErroresHst::SetSaveDialog([&](QWidget*, const QString& name) {
+      proposed << name;
+      return c.chosen;
+    });
+    ASSERT_TRUE(Open([](TFrmVerErroresHst* f) { f->MnuGrabar(); })) << c.name;
+    EXPECT_EQ(proposed, QStringList{"Errores.Hst"}) << c.name;
+    EXPECT_EQ(Read("Errores.Hst"), history) << c.name;
+    EXPECT_EQ(shown_, QStringList{"El fichero elegido es el propio fichero de errores: elija otro nombre o "
+                                  "dispositivo para la copia."})
+        << c.name;
+    EXPECT_EQ(QDir().entryList(QDir::Files).filter("Errores.Hst", Qt::CaseInsensitive).size(), 1) << c.name;
+  }
+  EXPECT_EQ(Read("enlace.hst"), history);
+}
+
+// A copy replaces an earlier file only once it is whole: when the history cannot be
+// read any more (another seat deleted it), the earlier copy stays.
+TEST_F(Viewer, ACopyReplacesAnEarlierFileOnlyWhenComplete) {
+  jtest::TempDir other;
+  const QString target = QString::fromStdString(other.File("copia.hst"));
+  Write(target, "copia anterior");
+  Write("Errores.Hst", "historia nueva");
+  TFrmVerErroresHst::SetSaveDialog([&](QWidget*, const QString&) { return target; });
+  ASSERT_TRUE(Open([&](TFrmVerErroresHst* f) {
+    f->MnuGrabar();
+    EXPECT_EQ(Read(target), "historia nueva");
+    EXPECT_TRUE(shown_.isEmpty()) << shown_.join('|').toStdString();
+    Write(target, "copia anterior");
+    ASSERT_TRUE(QFile::remove("Errores.Hst"));
+    f->MnuGrabar();
+  }));
+  EXPECT_EQ(Read(target), "copia anterior");
+  EXPECT_EQ(shown_, (QStringList{"No se ha podido grabar el fichero de errores en\n" + target}));
+  // Nothing left behind beside it.
+  EXPECT_EQ(QDir(QString::fromStdString(other.path())).entryList(QDir::Files), QStringList{"copia.hst"});
 }
 
 // The print button builds the printout and shows it in the preview; the preview saves
