@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -88,11 +89,11 @@ QString SEGARCHIVO(const QString& cAplicacion, const QDate& dHoy) {
 QString SEGARCHIVO(const QString& cAplicacion) { return SEGARCHIVO(cAplicacion, FECHAHOY()); }
 
 QStringList SEGPATRONES() {
-  return {QStringLiteral("CMakeLists.txt"),   QStringLiteral("*.cnf"),
-          QStringLiteral("*.dat"),            QStringLiteral("source\\*.cpp"),
-          QStringLiteral("source\\*.h"),      QStringLiteral("source\\lib\\*.cpp"),
-          QStringLiteral("source\\lib\\*.h"), QStringLiteral("resource\\*.*"),
-          QStringLiteral("include\\*.*")};
+  QStringList a = {QStringLiteral("CMakeLists.txt"), QStringLiteral("*.sh"),  QStringLiteral("README.md"),
+                   QStringLiteral("jornel.ini"),     QStringLiteral("*.cnf"), QStringLiteral("*.dat")};
+  for (const char* cCarpeta : {"source", "tests", "cmake", "packaging", "bench", "stress", "fuzz", "scripts"})
+    a << QString::fromLatin1(cCarpeta) + QStringLiteral("\\**");
+  return a;
 }
 
 QStringList EXPANDEPATRON(const QString& cPatron) {
@@ -100,14 +101,20 @@ QStringList EXPANDEPATRON(const QString& cPatron) {
   const qsizetype nBarra = c.lastIndexOf(QLatin1Char('\\'));
   const QDir oCarpeta(Carpeta(nBarra < 0 ? QString() : c.left(nBarra)));
   QString cNombre = c.mid(nBarra + 1);
+  QStringList aFicheros;
+  if (!oCarpeta.exists()) return aFicheros;
+  if (cNombre == QStringLiteral("**")) {
+    QDirIterator it(oCarpeta.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) aFicheros << QFileInfo(it.next()).absoluteFilePath();
+    aFicheros.sort();
+    return aFicheros;
+  }
   if (cNombre == QStringLiteral("*.*")) cNombre = QStringLiteral("*");
   const QRegularExpression oPatron(QRegularExpression::wildcardToRegularExpression(
                                        cNombre, QRegularExpression::UnanchoredWildcardConversion),
                                    QRegularExpression::CaseInsensitiveOption);
   const QRegularExpression oEntero(QRegularExpression::anchoredPattern(oPatron.pattern()),
                                    QRegularExpression::CaseInsensitiveOption);
-  QStringList aFicheros;
-  if (!oCarpeta.exists()) return aFicheros;
   for (const QFileInfo& o : oCarpeta.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
     if (oEntero.match(o.fileName()).hasMatch()) aFicheros << o.absoluteFilePath();
   }

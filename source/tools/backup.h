@@ -3,16 +3,19 @@
 //
 // The archive is CARPETASEG() + application name + "-" + day + ".zip"
 // ("/Seg/Jornel-05.zip" on the 5th), so the archive of a day replaces the one made on
-// the same day of an earlier month. It holds, from the working directory:
+// the same day of an earlier month. It holds, from the working directory (the data
+// directory; a development tree is found there when the program runs in it):
 //
-//   pattern                                what it takes
-//   CMakeLists.txt                         the development tree's project file
-//   *.cnf                                  configuration files
-//   *.dat                                  every table, the notes store included
-//                                          (index files can be rebuilt: not saved)
-//   source\*.cpp  source\*.h               the development tree's sources
-//   source\lib\*.cpp  source\lib\*.h       and its library's
-//   resource\*.*  include\*.*              every resource and include file
+//   pattern                             what it takes
+//   *.dat                               every table, the notes store included
+//                                       (index files can be rebuilt: not saved)
+//   *.cnf  jornel.ini                   configuration files
+//   CMakeLists.txt  *.sh  README.md     the development tree's project, commands
+//                                       and manual
+//   source\**  tests\**  cmake\**       every file, at any depth, of the
+//   packaging\**  bench\**  stress\**   development tree's folders: the program's
+//   fuzz\**  scripts\**                 sources and resources, its tests, build
+//                                       and packaging files
 //
 // Each file is stored deflated under its full path below the root of its file system
 // (the working directory's path without the drive), "home/ana/jornel/jornel.dat".
@@ -30,8 +33,9 @@ QStringList SEGPATRONES();
 
 // The regular files that a pattern of the working directory names ("*.dat",
 // "source\lib\*.cpp", "OBJ\*.OBJ"): folders and names compare without regard to
-// case; "*" and "?" are wildcards in the name, and "*.*" takes every file. Absolute
-// host paths, sorted; none when the folder is missing.
+// case; "*" and "?" are wildcards in the name, "*.*" takes every file of the folder
+// and "**" every file at any depth below it ("source\**"). Absolute host paths,
+// sorted; none when the folder is missing.
 QStringList EXPANDEPATRON(const QString& cPatron);
 
 // The ZIP writer: packs the files of the patterns into the archive. The archive is

@@ -69,15 +69,30 @@ class Backup : public testing::Test {
              {"NOTAS.DAT", "notas"},
              {"Jornel.ind", "index: rebuilt, not saved"},
              {"velmo.cnf", "cnf"},
+             // The development tree, laid out as this project's.
              {"CMakeLists.txt", "project"},
+             {"README.md", "# Jornel"},
+             {"run.sh", "#!/bin/sh"},
+             {"test.sh", "#!/bin/sh"},
              {"source/main.cpp", "int main() {}"},
              {"source/main.h", "#pragma once"},
-             {"source/notes.txt", "not a source"},
-             {"source/diary/day.cpp", "under another folder"},
              {"source/LIB/util.CPP", "// util"},
+             {"source/platform/engine/cdx.cpp", "// three folders down"},
+             {"source/LIB/images/JORNEL.png", "a resource"},
+             {"tests/CMakeLists.txt", "tests"},
+             {"tests/mail/servers/smtp_server.py", "# server"},
+             {"cmake/pch.cmake", "# pch"},
+             {"packaging/jornel.desktop", "[Desktop Entry]"},
+             {"bench/engine_bench.cpp", "// bench"},
+             {"stress/stress_main.cpp", "// stress"},
+             {"fuzz/seeds/fuzz_ini/uno", "[General]"},
+             {"scripts/setup-deps.sh", "#!/bin/sh"},
+             // Not saved: what a build makes, and folders of other trees.
+             {"build/test/jornel", "a program"},
              {"Resource/icono", "no extension"},
              {"include/defs.ch", "#define X"},
              {"OBJ/main.obj", "object"},
+             {"notas.txt", "not a source"},
          }) {
       Escribe(QString::fromUtf8(name), bytes);
     }
@@ -124,9 +139,15 @@ TEST_F(Backup, TheArchiveHoldsTheDataAndTheDevelopmentTreeWithTheirPaths) {
   ASSERT_TRUE(COPIASEGURIDAD(QStringLiteral("Jornel")));
   EXPECT_EQ(answer_.count(), 0) << answer_.text().toStdString();
   const QString p = Prefijo();
-  QStringList expected = {p + "CMakeLists.txt",   p + "velmo.cnf",           p + "NOTAS.DAT",
-                          p + "jornel.dat",       p + "source/main.cpp",     p + "source/main.h",
-                          p + "source/LIB/util.CPP", p + "Resource/icono",   p + "include/defs.ch"};
+  QStringList expected;
+  for (const char* name : {"jornel.dat", "NOTAS.DAT", "velmo.cnf", "jornel.ini", "CMakeLists.txt", "README.md",
+                           "run.sh", "test.sh", "source/main.cpp", "source/main.h", "source/LIB/util.CPP",
+                           "source/platform/engine/cdx.cpp", "source/LIB/images/JORNEL.png",
+                           "tests/CMakeLists.txt", "tests/mail/servers/smtp_server.py", "cmake/pch.cmake",
+                           "packaging/jornel.desktop", "bench/engine_bench.cpp", "stress/stress_main.cpp",
+                           "fuzz/seeds/fuzz_ini/uno", "scripts/setup-deps.sh"}) {
+    expected << p + name;
+  }
   expected.sort();
   EXPECT_EQ(Lista(Archivo()), expected);
 
@@ -225,6 +246,11 @@ TEST_F(Backup, PatternsFindFilesWithoutRegardToCase) {
   EXPECT_EQ(EXPANDEPATRON(QStringLiteral("source\\ma?n.*")),
             (QStringList{cwd + "/source/main.cpp", cwd + "/source/main.h"}));
   EXPECT_TRUE(EXPANDEPATRON(QStringLiteral("nada\\*.*")).isEmpty());
+  // "**": every file at any depth.
+  EXPECT_EQ(EXPANDEPATRON(QStringLiteral("Source\\**")),
+            (QStringList{cwd + "/source/LIB/images/JORNEL.png", cwd + "/source/LIB/util.CPP", cwd + "/source/main.cpp",
+                         cwd + "/source/main.h", cwd + "/source/platform/engine/cdx.cpp"}));
+  EXPECT_TRUE(EXPANDEPATRON(QStringLiteral("nada\\**")).isEmpty());
 }
 
 // Debug objects: object files whose content carries the debugger's entry mark.
