@@ -34,12 +34,7 @@ namespace {
 // answer to the handler's question ("terminar" or "continuar").
 int RunErrorSeat(const std::vector<std::string>& args) {
   QDir::setCurrent(QString::fromStdString(args[0]));
-  int argc = 1;
-  char name[] = "seat";
-  char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  TJornelApp app(argc, argv);
-  QCoreApplication::setApplicationName("Jornel");
+  ErrorsSeatApp app;
   INSTALLERRORHANDLER();
 
   xb::DataSource source;
@@ -67,7 +62,7 @@ int RunErrorSeat(const std::vector<std::string>& args) {
   }
   QTimer::singleShot(0, [] { throw std::runtime_error("fallo de prueba"); });
   QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
-  return app.exec();
+  return QCoreApplication::exec();
 }
 
 JTEST_SEAT(error_seat) { return RunErrorSeat(args); }

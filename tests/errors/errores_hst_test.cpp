@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <cstdio>
 #include <QDir>
@@ -139,12 +138,7 @@ TEST_F(ErroresHst, TheUsersFolderIsItsOwnersAlone) {
 // A seat as a user who may write the history but not erase the log (the folder is
 // not the user's): the log goes into the history once, however often it starts.
 int RunRecogeSinBorrar(const std::vector<std::string>& args) {
-  int argc = 1;
-  char name[] = "seat";
-  char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QCoreApplication::setApplicationName("Jornel");
+  ErrorsSeatApp app;
   TQkMsg::SetShowHook([](TQkMsg* m) {
     std::fprintf(stderr, "mensaje: %s\n", m->oTexto->text().toUtf8().constData());
     m->done(1);

@@ -9,6 +9,13 @@
 #include "errors/errores_hst.h"
 #include "lib/qk_msg.h"
 
+bool ErrorsSeatApp::Offscreen() {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  return true;
+}
+
+ErrorsSeatApp::ErrorsSeatApp() { QCoreApplication::setApplicationName(QStringLiteral("Jornel")); }
+
 void ErrorsTest::SetUp() {
   previous_cache_ = qgetenv("XDG_CACHE_HOME");
   qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache_.path()));

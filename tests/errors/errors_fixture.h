@@ -10,7 +10,23 @@
 #include <QString>
 #include <QStringList>
 
+#include "errors/error_app.h"
 #include "temp_dir.h"
+
+// The program's application object in a seat (another process of the test), on the
+// offscreen platform, with the program's title.
+class ErrorsSeatApp {
+ public:
+  ErrorsSeatApp();
+
+ private:
+  static bool Offscreen();
+  int argc_ = 1;
+  char name_[5] = "seat";
+  char* argv_[2] = {name_, nullptr};
+  bool offscreen_ = Offscreen();
+  TJornelApp app_{argc_, argv_};
+};
 
 class ErrorsTest : public ::testing::Test {
  protected:
