@@ -20,11 +20,13 @@
 #include "damage.h"
 #include "diary_fixture.h"
 #include "edit_driver.h"
+#include "gestures.h"
 #include "lib/qk_printer.h"
 #include "lib/qk_prn.h"
 #include "report_log.h"
 #include "reports/frm_inf_general.h"
 #include "reports/frm_inf_pte.h"
+#include "reports/frm_inf_semana.h"
 #include "qt/text_codec.h"
 #include "reports/inf_comun.h"
 #include "screens.h"
@@ -330,11 +332,11 @@ TEST(InfGeneral, FieldChecks) {
       {"evento", "AB", "", "AB", "Hermanos Alonso Benito S.C."},
       {"evento", "PA", "", "PA", "Pedro Antón Gallego"},
       {"evento", "10", "", "10", "Reunión técnica"},
-      {"evento", "QQ", " Código de evento inexistente", "QQ", ""},
+      {"evento", "QQ", "Código de evento inexistente", "QQ", ""},
       {"trabajo", "2", "", "02", "Ecografías"},
-      {"trabajo", "7", " Código de trabajo inexistente", "07", ""},
+      {"trabajo", "7", "Código de trabajo inexistente", "07", ""},
       {"tecnico", "1", "", "01", "Luis Pérez Sanz"},
-      {"tecnico", "99", " Código de técnico inexistente", "99", ""},
+      {"tecnico", "99", "Código de técnico inexistente", "99", ""},
       {"fecha", "5/3/24", "", "05/03/24", ""},
       {"fecha", "31/02/24", "Fecha incorrecta", "31/02/24", ""},
       {"fecha", "", "Ha de indicar la fecha de anotación", "", ""},
@@ -392,7 +394,7 @@ TEST(InfDialogs, GeneralAndPendingFromTheirFields) {
   });
   MNUINFGENERAL(nullptr);
   TFrmInfGeneral::SetShowHook({});
-  EXPECT_EQ(answers.texts(), QStringList{QString::fromUtf8(" Código de evento inexistente")});
+  EXPECT_EQ(answers.texts(), QStringList{QString::fromUtf8("Código de evento inexistente")});
   EXPECT_EQ(trabajo, "01");
   EXPECT_EQ(trabajo_txt, QString::fromUtf8("Inseminación"));
   EXPECT_EQ(estado, "Pendiente");
@@ -416,6 +418,107 @@ TEST(InfDialogs, GeneralAndPendingFromTheirFields) {
   EXPECT_EQ(r.orientacion, 2);
   EXPECT_EQ(Datos(r.paginas().at(0)).size(), 3u);
   EXPECT_EQ(PRNORIENTACION(), 1);
+}
+
+// A date field of each report dialog, typed and then sent on by a click on "&Aceptar",
+// by its access key or by Enter (the pending report prints on Enter in its field): the
+// day is read as the field reads it ("15/4" is this year's, 2024 here), and a day
+// that is no date is said at once, the focus left in the field and nothing printed.
+TEST(InfDialogs, ADateIsCheckedWhicheverWayTheDialogIsSentOn) {
+  Diario d(QDate(2024, 3, 6));
+  using Gesto = std::function<void(QLineEdit*, QPushButton*)>;
+  struct Envio {
+    const char* how;
+    Gesto send;
+  };
+  const Envio envios[] = {
+      {"click on Aceptar", [](QLineEdit*, QPushButton* b) { Pulsa(b); }},
+      {"Alt+A",
+       [](QLineEdit* e, QPushButton* b) {
+         QTest::keyClick(e, Qt::Key_A, Qt::AltModifier);
+         // An access key holds its button down a moment, then clicks it.
+         EXPECT_TRUE(QTest::qWaitFor([b] { return !b->isDown(); }));
+       }},
+      {"Enter", [](QLineEdit* e, QPushButton*) { QTest::keyClick(e, Qt::Key_Return); }},
+  };
+  struct Dialogo {
+    const char* name;
+    bool enter_prints;
+    // Opens the dialog and runs the gesture on its date field: the field's text after,
+    // and whether the focus is still in it.
+    std::function<std::pair<QString, bool>(const QString& typed, const Gesto&)> run;
+  };
+  const Dialogo dialogos[] = {
+      {"pendientes", true,
+       [](const QString& typed, const Gesto& g) {
+         std::pair<QString, bool> after;
+         jtest::EnDialogo<TFrmInfPte> en([&](TFrmInfPte* f) {
+           Escribe(f->oDia, typed);
+           g(f->oDia, f->oAceptar);
+           after = {f->oDia->text(), f->focusWidget() == f->oDia};
+         });
+         MNUINFPTE(nullptr);
+         return after;
+       }},
+      {"general, hasta", false,
+       [](const QString& typed, const Gesto& g) {
+         std::pair<QString, bool> after;
+         jtest::EnDialogo<TFrmInfGeneral> en([&](TFrmInfGeneral* f) {
+           Escribe(f->oFechaFin, typed);
+           g(f->oFechaFin, f->oAceptar);
+           after = {f->oFechaFin->text(), f->focusWidget() == f->oFechaFin};
+         });
+         MNUINFGENERAL(nullptr);
+         return after;
+       }},
+      {"semana", false,
+       [](const QString& typed, const Gesto& g) {
+         std::pair<QString, bool> after;
+         jtest::EnDialogo<TFrmInfSemana> en([&](TFrmInfSemana* f) {
+           Escribe(f->oDia, typed);
+           g(f->oDia, f->oAceptar);
+           after = {f->oDia->text(), f->focusWidget() == f->oDia};
+         });
+         MNUINFSEMANA(nullptr, QStringLiteral("01"), QDate(2024, 3, 6));
+         return after;
+       }},
+  };
+  struct Fecha {
+    const char* typed;
+    const char* message;  // "" when it prints
+    const char* after;
+  };
+  const Fecha fechas[] = {
+      {"31/02/26", "Fecha incorrecta", "31/02/26"},
+      {"15/4", "", "15/04/24"},
+      {"", "Ha de indicar la fecha de anotación", ""},
+  };
+  for (const Dialogo& dlg : dialogos) {
+    for (const Envio& e : envios) {
+      if (std::string(e.how) == "Enter" && !dlg.enter_prints) continue;
+      for (const Fecha& c : fechas) {
+        SCOPED_TRACE(std::string(dlg.name) + ", " + e.how + ", \"" + c.typed + "\"");
+        rtest::Registro r;
+        Respuestas answers;
+        const auto [after, focus_in_field] = dlg.run(QString::fromUtf8(c.typed), e.send);
+        EXPECT_EQ(after.toStdString(), c.after);
+        const QString message = QString::fromUtf8(c.message);
+        if (message.isEmpty()) {
+          EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" | ").toStdString();
+          EXPECT_EQ(r.creados, 1);
+        } else {
+          EXPECT_EQ(answers.texts().join(" | ").toStdString(), c.message) << "said once, and nothing else";
+          EXPECT_EQ(r.creados, 0);
+          EXPECT_TRUE(focus_in_field);
+        }
+        if (std::string(dlg.name) == "pendientes" && message.isEmpty()) {
+          const auto pages = r.paginas();
+          EXPECT_EQ((pages.empty() ? QString() : Cabecera(pages.front()).value(1)).toStdString(),
+                    "Trabajos pendientes hasta el día: 15/04/24");
+        }
+      }
+    }
+  }
 }
 
 // A notes store that cannot be read: the dialog names it when it opens, and "Aceptar"
