@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache mold
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # lrelease compiles the program's own Spanish for Qt's dialogs into it.
+  qt6-l10n-tools
   libzip-dev zlib1g-dev unzip libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation tango-icon-theme
