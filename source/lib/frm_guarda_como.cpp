@@ -13,13 +13,17 @@ TFrmGuardaComo::TFrmGuardaComo(const QString& cTitulo, const QString& cFiltro, c
   setFileMode(QFileDialog::AnyFile);
   setNameFilter(cFiltro);
   setDefaultSuffix(cSufijo);
-  // The folder of the last file saved in this session, else the data folder (the
-  // working directory), where the office keeps what belongs to its diary.
-  const QString cUltima = UltimaCarpeta();
-  setDirectory(!cUltima.isEmpty() && QDir(cUltima).exists() ? cUltima : QDir::currentPath());
+  setDirectory(CarpetaInicial());
   selectFile(cPropuesto);
   connect(this, &QFileDialog::fileSelected, this,
           [](const QString& cFichero) { UltimaCarpeta() = QFileInfo(cFichero).absolutePath(); });
+}
+
+QString TFrmGuardaComo::CarpetaInicial() {
+  // The folder of the last file saved in this session, else the data folder (the
+  // working directory), where the office keeps what belongs to its diary.
+  const QString cUltima = UltimaCarpeta();
+  return !cUltima.isEmpty() && QDir(cUltima).exists() ? cUltima : QDir::currentPath();
 }
 
 QString& TFrmGuardaComo::UltimaCarpeta() {

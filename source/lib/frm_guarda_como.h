@@ -22,4 +22,6 @@ class TFrmGuardaComo : public QFileDialog {
 
   // The folder of the last file chosen; "" before any (tests clear it).
   static QString& UltimaCarpeta();
+  // Where the dialog opens: that folder while it exists, else the working directory.
+  static QString CarpetaInicial();
 };

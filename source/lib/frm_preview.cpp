@@ -334,6 +334,13 @@ void XPreviewControl::Print(std::optional<int> nEleccion) {
     CARGATRADUCCIONES();
     oPropia = PRNPROPIA();
     oPrinter = oPropia.get();
+    oPrinter->setDocName(oDoc_.cTitulo);
+    // Where the dialog can only write a PDF file (no printer installed), the file is
+    // proposed where the session's other files go, named after the document; Qt's
+    // dialog asks before it replaces one.
+    if (oPrinter->outputFormat() == QPrinter::PdfFormat && oPrinter->outputFileName().isEmpty()) {
+      oPrinter->setOutputFileName(QDir(TFrmGuardaComo::CarpetaInicial()).filePath(NombrePdf()));
+    }
     TFrmPrintDialog oDialogo(oPrinter, this);
     oDialogo.setOption(QAbstractPrintDialog::PrintSelection, false);
     oDialogo.setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -362,12 +369,16 @@ std::optional<std::pair<int, int>> XPreviewControl::GetRange() {
   return std::make_pair(oDialogo.oDesde->value(), oDialogo.oHasta->value());
 }
 
+QString XPreviewControl::NombrePdf() const {
+  QString cNombre = oDoc_.cTitulo.trimmed();
+  cNombre.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
+  if (cNombre.isEmpty()) cNombre = QStringLiteral("Documento");
+  return cNombre + QStringLiteral(".pdf");
+}
+
 void XPreviewControl::GuardaPdf() {
-  QString cPropuesto = oDoc_.cTitulo.trimmed();
-  cPropuesto.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
-  if (cPropuesto.isEmpty()) cPropuesto = QStringLiteral("Documento");
   CARGATRADUCCIONES();
-  TFrmGuardaPdf oDialogo(cPropuesto + QStringLiteral(".pdf"), this);
+  TFrmGuardaPdf oDialogo(NombrePdf(), this);
   if (oDialogo.exec() != QDialog::Accepted || oDialogo.selectedFiles().isEmpty()) return;
   QString cFichero = oDialogo.selectedFiles().constFirst();
   if (!cFichero.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) cFichero += ".pdf";

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,12 +249,15 @@ TEST(Preview, ThePrinterDialogsChoiceServesThatPrintOnly) {
   const QPageLayout before(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(5, 5, 5, 5));
   PRNPRINTER().setPageLayout(before);
   QPageLayout offered;
+  TFrmGuardaComo::UltimaCarpeta().clear();
   Hook<TFrmPrintDialog> dialog([&](TFrmPrintDialog* d) {
     offered = d->printer()->pageLayout();
     EXPECT_NE(d->printer(), &PRNPRINTER());
-    // As the user does it: the file's field of the dialog, a portrait sheet.
+    // As the user does it: the file's field of the dialog, a portrait sheet. Without a
+    // printer the file is proposed in the data folder, named after the document.
     auto* name = d->findChild<QLineEdit*>("filename");
     ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text().toStdString(), QDir::current().filePath("Cinco hojas.pdf").toStdString());
     name->setText(file);
     d->printer()->setPageOrientation(QPageLayout::Portrait);
     d->accept();

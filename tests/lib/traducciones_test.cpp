@@ -58,14 +58,21 @@ void AbreDialogos(const std::function<void(QWidget*, const char*)>& visto) {
     }
     QApplication::processEvents();
     visto(d, "dialogo_imprimir.png");
+    if (auto* tabs = d->findChild<QTabWidget*>()) {
+      tabs->setCurrentIndex(tabs->count() - 1);
+      QApplication::processEvents();
+      visto(d, "dialogo_imprimir_opciones.png");
+      tabs->setCurrentIndex(0);
+    }
     QTimer::singleShot(0, [&] {
       auto* props = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(props, nullptr);
       ASSERT_NE(props, d);
       visto(props, "dialogo_imprimir_propiedades.png");
       if (auto* tabs = props->findChild<QTabWidget*>()) {
-        tabs->setCurrentIndex(tabs->count() - 1);
+        tabs->setCurrentIndex(1);
         QApplication::processEvents();
+        visto(props, "dialogo_imprimir_trabajo.png");
       }
       props->reject();
     });

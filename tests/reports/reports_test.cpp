@@ -21,6 +21,7 @@
 #include "diary_fixture.h"
 #include "edit_driver.h"
 #include "gestures.h"
+#include "lib/qk_msg.h"
 #include "lib/qk_printer.h"
 #include "lib/qk_prn.h"
 #include "report_log.h"
@@ -652,6 +653,16 @@ TEST(Screenshots, ReportsAndTheirDialogs) {
   TFrmInfPte::SetShowHook([](TFrmInfPte* f) {
     Activa(f);
     jtest::Shoot(f, "informe_pendientes_dialogo.png");
+    // A day that is no date, then a click on "&Aceptar": the notice over the dialog.
+    f->oDia->setFocus();
+    f->oDia->clear();
+    QTest::keyClicks(f->oDia, "31/02/26");
+    TQkMsg::SetShowHook([](TQkMsg* msg) {
+      jtest::Shoot(msg, "informe_pendientes_fecha_incorrecta.png");
+      msg->oBtn1->click();
+    });
+    Pulsa(f->oAceptar);
+    TQkMsg::SetShowHook({});
     f->reject();
   });
   MNUINFPTE(nullptr);
