@@ -421,13 +421,31 @@ TEST(InfDialogs, GeneralAndPendingFromTheirFields) {
   EXPECT_EQ(PRNORIENTACION(), 1);
 }
 
+// What sends a report dialog on, from its date field.
+using Gesto = std::function<void(QLineEdit*, QPushButton*)>;
+
+// Opens a report dialog with `abre`, types into its date field and sends it on: the
+// field's text afterwards, and whether the focus is still in it.
+template <class TForm>
+std::pair<QString, bool> EnFecha(QLineEdit* TForm::*campo, const std::function<void()>& abre, const QString& typed,
+                                 const Gesto& g) {
+  std::pair<QString, bool> after;
+  jtest::EnDialogo<TForm> en([&](TForm* f) {
+    QLineEdit* e = f->*campo;
+    Escribe(e, typed);
+    g(e, f->oAceptar);
+    after = {e->text(), f->focusWidget() == e};
+  });
+  abre();
+  return after;
+}
+
 // A date field of each report dialog, typed and then sent on by a click on "&Aceptar",
 // by its access key or by Enter (the pending report prints on Enter in its field): the
 // day is read as the field reads it ("15/4" is this year's, 2024 here), and a day
 // that is no date is said at once, the focus left in the field and nothing printed.
 TEST(InfDialogs, ADateIsCheckedWhicheverWayTheDialogIsSentOn) {
   Diario d(QDate(2024, 3, 6));
-  using Gesto = std::function<void(QLineEdit*, QPushButton*)>;
   struct Envio {
     const char* how;
     Gesto send;
@@ -452,36 +470,16 @@ TEST(InfDialogs, ADateIsCheckedWhicheverWayTheDialogIsSentOn) {
   const Dialogo dialogos[] = {
       {"pendientes", true,
        [](const QString& typed, const Gesto& g) {
-         std::pair<QString, bool> after;
-         jtest::EnDialogo<TFrmInfPte> en([&](TFrmInfPte* f) {
-           Escribe(f->oDia, typed);
-           g(f->oDia, f->oAceptar);
-           after = {f->oDia->text(), f->focusWidget() == f->oDia};
-         });
-         MNUINFPTE(nullptr);
-         return after;
+         return EnFecha(&TFrmInfPte::oDia, [] { MNUINFPTE(nullptr); }, typed, g);
        }},
       {"general, hasta", false,
        [](const QString& typed, const Gesto& g) {
-         std::pair<QString, bool> after;
-         jtest::EnDialogo<TFrmInfGeneral> en([&](TFrmInfGeneral* f) {
-           Escribe(f->oFechaFin, typed);
-           g(f->oFechaFin, f->oAceptar);
-           after = {f->oFechaFin->text(), f->focusWidget() == f->oFechaFin};
-         });
-         MNUINFGENERAL(nullptr);
-         return after;
+         return EnFecha(&TFrmInfGeneral::oFechaFin, [] { MNUINFGENERAL(nullptr); }, typed, g);
        }},
       {"semana", false,
        [](const QString& typed, const Gesto& g) {
-         std::pair<QString, bool> after;
-         jtest::EnDialogo<TFrmInfSemana> en([&](TFrmInfSemana* f) {
-           Escribe(f->oDia, typed);
-           g(f->oDia, f->oAceptar);
-           after = {f->oDia->text(), f->focusWidget() == f->oDia};
-         });
-         MNUINFSEMANA(nullptr, QStringLiteral("01"), QDate(2024, 3, 6));
-         return after;
+         return EnFecha(&TFrmInfSemana::oDia, [] { MNUINFSEMANA(nullptr, QStringLiteral("01"), QDate(2024, 3, 6)); },
+                        typed, g);
        }},
   };
   struct Fecha {
