@@ -16,6 +16,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache mold
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # lrelease compiles the program's own Spanish for Qt's dialogs into it.
+  qt6-l10n-tools
   libzip-dev zlib1g-dev libcurl4-openssl-dev
   fonts-liberation tango-icon-theme
   # Spanish texts for Qt's own print dialogs.

@@ -98,7 +98,7 @@ bool TFrmJornelEdit::EventoExit(QWidget*) {
   bool lExiste = false;
   oEventoTxt->setText(NombreEvento(c, &lExiste));
   if (c.isEmpty() || lExiste) return true;
-  ERROR(QStringLiteral(" Código de evento inexistente"));
+  ERROR(QStringLiteral("Código de evento inexistente"));
   return false;
 }
 
@@ -121,7 +121,7 @@ bool TFrmJornelEdit::TrabajoExit(QWidget*) {
   bool lExiste = false;
   oTrabajoTxt->setText(NombreTrabajo(c, &lExiste));
   if (c.isEmpty() || lExiste) return true;
-  ERROR(QStringLiteral(" Código de trabajo inexistente"));
+  ERROR(QStringLiteral("Código de trabajo inexistente"));
   return false;
 }
 
@@ -130,7 +130,7 @@ bool TFrmJornelEdit::TecnicoExit(QWidget*) {
   bool lExiste = false;
   oTecnicoTxt->setText(NombreTecnico(c, &lExiste));
   if (c.isEmpty() || lExiste) return true;
-  ERROR(QStringLiteral(" Código de técnico inexistente"));
+  ERROR(QStringLiteral("Código de técnico inexistente"));
   return false;
 }
 

@@ -23,6 +23,22 @@ QString TextoImagen(TFrmJornel::TColumna nColumna, xb::Dataset& d, const TBrowse
   return c.image != 0 ? QStringLiteral("S") : QString();
 }
 
+// The header of a column in the file: a spreadsheet shows no picture and no hint, so
+// the grid's one-letter titles of the picture columns are written out in full, in the
+// words of the menus that set them.
+QString TituloCsv(TFrmJornel::TColumna nColumna, const QString& cTitulo) {
+  switch (nColumna) {
+    case TFrmJornel::kColNotas: return QStringLiteral("Notas");
+    case TFrmJornel::kColEstado: return QStringLiteral("Estado");
+    case TFrmJornel::kColTipo: return QStringLiteral("Tipo");
+    case TFrmJornel::kColProtocolo: return QStringLiteral("Protocolo enviado");
+    case TFrmJornel::kColEsponjas: return QStringLiteral("Esponjas mandadas");
+    case TFrmJornel::kColEnviado: return QStringLiteral("Datos enviados");
+    case TFrmJornel::kColConfirmado: return QStringLiteral("Confirmado");
+    default: return cTitulo;
+  }
+}
+
 }  // namespace
 
 QString CSVCAMPO(const QString& cCampo) {
@@ -51,7 +67,7 @@ int JORNELCSV(TFrmJornel* oPagina, const QString& cFichero, QString* cError) {
     TBrowseColumn* c = oPagina->Columna(n);
     if (c == nullptr || !c->visible()) continue;
     aColumnas.push_back(n);
-    aTitulos << c->header();
+    aTitulos << TituloCsv(n, c->header());
   }
   QString cTexto = CSVFILA(aTitulos);
   int nFilas = 0;

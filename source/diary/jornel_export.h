@@ -3,8 +3,10 @@
 // the calendar of the technician of the entry under the cursor.
 //
 // The CSV file has the grid's columns, in order, with the header row of their titles
-// and each cell as the grid shows it; the columns that show a picture carry a text:
-// "S" for a note or a mark, the state's name for the state, "L"/"C" for the flock type.
+// (those of the picture columns written out: "Notas", "Estado", "Tipo", "Protocolo
+// enviado", "Esponjas mandadas", "Datos enviados", "Confirmado") and each cell as the
+// grid shows it; the columns that show a picture carry a text: "S" for a note or a
+// mark, the state's name for the state, "L"/"C" for the flock type.
 // It is UTF-8 with a byte-order mark, ";" between fields and CR LF after each row, with
 // quotes where RFC 4180 needs them (a field holding ";", a quote or a line break), as
 // Spanish spreadsheets read it.

@@ -1,7 +1,7 @@
 #include "lib/frm_guarda_como.h"
 
 #include <QDir>
-#include <QStandardPaths>
+#include <QFileInfo>
 
 #include "lib/show_hook.h"
 
@@ -13,9 +13,22 @@ TFrmGuardaComo::TFrmGuardaComo(const QString& cTitulo, const QString& cFiltro, c
   setFileMode(QFileDialog::AnyFile);
   setNameFilter(cFiltro);
   setDefaultSuffix(cSufijo);
-  const QString cCarpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  setDirectory(QDir(cCarpeta).exists() ? cCarpeta : QDir::homePath());
+  setDirectory(CarpetaInicial());
   selectFile(cPropuesto);
+  connect(this, &QFileDialog::fileSelected, this,
+          [](const QString& cFichero) { UltimaCarpeta() = QFileInfo(cFichero).absolutePath(); });
+}
+
+QString TFrmGuardaComo::CarpetaInicial() {
+  // The folder of the last file saved in this session, else the data folder (the
+  // working directory), where the office keeps what belongs to its diary.
+  const QString cUltima = UltimaCarpeta();
+  return !cUltima.isEmpty() && QDir(cUltima).exists() ? cUltima : QDir::currentPath();
+}
+
+QString& TFrmGuardaComo::UltimaCarpeta() {
+  static QString cCarpeta;
+  return cCarpeta;
 }
 
 int TFrmGuardaComo::exec() {

@@ -1,5 +1,6 @@
-// The dialog that asks where a file the program writes goes: the user's documents
-// folder first, the name proposed, the extension added when the name has none. Tests
+// The dialog that asks where a file the program writes goes: the folder of the last
+// file saved through it in this session, or the data folder (the working directory)
+// before any; the name proposed, the extension added when the name has none. Tests
 // answer it through its show hook.
 #pragma once
 
@@ -18,4 +19,9 @@ class TFrmGuardaComo : public QFileDialog {
   // The path chosen; "" when the user cancelled.
   static QString Pide(QWidget* oParent, const QString& cTitulo, const QString& cFiltro,
                       const QString& cSufijo, const QString& cPropuesto);
+
+  // The folder of the last file chosen; "" before any (tests clear it).
+  static QString& UltimaCarpeta();
+  // Where the dialog opens: that folder while it exists, else the working directory.
+  static QString CarpetaInicial();
 };

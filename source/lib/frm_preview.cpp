@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -21,10 +19,10 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTranslator>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
+#include <memory>
 #include <tuple>
 
 #include "lib/images.h"
@@ -32,6 +30,7 @@
 #include "lib/qk_messages.h"
 #include "lib/qk_printer.h"
 #include "lib/show_hook.h"
+#include "lib/traducciones.h"
 #include "qt/layout_font.h"
 
 namespace {
@@ -41,21 +40,6 @@ const char* const kZoomItems[] = {"500", "200", "150", "100", "50", "25", "10",
 constexpr int kItemsZoom = 7;
 constexpr int kItemAncho = 8, kItemLargo = 9, kItemToda = 10;
 constexpr int kBordeVista = 10;  // pixels of grey around the page
-
-// Qt's own printer and file dialogs speak Spanish, as the rest of the program does,
-// when the system has Qt's translations (Debian qt6-translations-l10n).
-void QtEnEspanol() {
-  static const bool lHecho = [] {
-    auto* oTraductor = new QTranslator(QCoreApplication::instance());
-    if (oTraductor->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
-                         QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-      QCoreApplication::installTranslator(oTraductor);
-    }
-    return true;
-  }();
-  Q_UNUSED(lHecho);
-}
 
 // Ends the busy cursor however printing ends.
 struct TOcupado {
@@ -333,7 +317,12 @@ void XPreviewControl::SetPage(int nPagina) {
 }
 
 void XPreviewControl::Print(std::optional<int> nEleccion) {
-  QPrinter& oPrinter = PRNPRINTER();
+  // The printer dialog works on a device of its own, released once it has printed: the
+  // printer, paper or file chosen there serve this print only, so that every later
+  // print (the print button too) goes to the program's printer as before, and no file
+  // chosen once is written again without a word.
+  std::unique_ptr<QPrinter> oPropia;
+  QPrinter* oPrinter = &PRNPRINTER();
   int nDesde = 1, nHasta = oDoc_.Paginas();
   if (nEleccion && *nEleccion > 0) {
     nDesde = nHasta = *nEleccion;
@@ -342,8 +331,17 @@ void XPreviewControl::Print(std::optional<int> nEleccion) {
     if (!oRango) return;
     std::tie(nDesde, nHasta) = *oRango;
   } else if (nEleccion) {
-    QtEnEspanol();
-    TFrmPrintDialog oDialogo(&oPrinter, this);
+    CARGATRADUCCIONES();
+    oPropia = PRNPROPIA();
+    oPrinter = oPropia.get();
+    oPrinter->setDocName(oDoc_.cTitulo);
+    // Where the dialog can only write a PDF file (no printer installed), the file is
+    // proposed where the session's other files go, named after the document; Qt's
+    // dialog asks before it replaces one.
+    if (oPrinter->outputFormat() == QPrinter::PdfFormat && oPrinter->outputFileName().isEmpty()) {
+      oPrinter->setOutputFileName(QDir(TFrmGuardaComo::CarpetaInicial()).filePath(NombrePdf()));
+    }
+    TFrmPrintDialog oDialogo(oPrinter, this);
     oDialogo.setOption(QAbstractPrintDialog::PrintSelection, false);
     oDialogo.setOption(QAbstractPrintDialog::PrintPageRange, true);
     oDialogo.setMinMax(1, oDoc_.Paginas());
@@ -360,7 +358,7 @@ void XPreviewControl::Print(std::optional<int> nEleccion) {
   bool lOk;
   {
     TOcupado oOcupado;
-    lOk = PRNIMPRIME(oDoc_, oPrinter, nDesde, nHasta, &cError);
+    lOk = PRNIMPRIME(oDoc_, *oPrinter, nDesde, nHasta, &cError);
   }
   if (!lOk) ERROR(cError);
 }
@@ -371,12 +369,16 @@ std::optional<std::pair<int, int>> XPreviewControl::GetRange() {
   return std::make_pair(oDialogo.oDesde->value(), oDialogo.oHasta->value());
 }
 
+QString XPreviewControl::NombrePdf() const {
+  QString cNombre = oDoc_.cTitulo.trimmed();
+  cNombre.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
+  if (cNombre.isEmpty()) cNombre = QStringLiteral("Documento");
+  return cNombre + QStringLiteral(".pdf");
+}
+
 void XPreviewControl::GuardaPdf() {
-  QString cPropuesto = oDoc_.cTitulo.trimmed();
-  cPropuesto.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
-  if (cPropuesto.isEmpty()) cPropuesto = QStringLiteral("Documento");
-  QtEnEspanol();
-  TFrmGuardaPdf oDialogo(cPropuesto + QStringLiteral(".pdf"), this);
+  CARGATRADUCCIONES();
+  TFrmGuardaPdf oDialogo(NombrePdf(), this);
   if (oDialogo.exec() != QDialog::Accepted || oDialogo.selectedFiles().isEmpty()) return;
   QString cFichero = oDialogo.selectedFiles().constFirst();
   if (!cFichero.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) cFichero += ".pdf";

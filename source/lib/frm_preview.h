@@ -114,6 +114,8 @@ class XPreviewControl : public QWidget {
   std::optional<std::pair<int, int>> GetRange();
   // Every page into a PDF file chosen in a save dialog.
   void GuardaPdf();
+  // The document's title as a file name, ".pdf" added.
+  QString NombrePdf() const;
   // 0 when the key was handled.
   int WMKeyDown(int nKey, Qt::KeyboardModifiers nFlags = Qt::NoModifier);
 

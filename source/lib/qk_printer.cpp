@@ -33,6 +33,20 @@ QPrinter& PRNPRINTER() {
   return *oPrinter;
 }
 
+std::unique_ptr<QPrinter> PRNPROPIA() {
+  const QPrinter& oProceso = PRNPRINTER();
+  auto oPropia = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (oProceso.outputFormat() == QPrinter::PdfFormat) {
+    oPropia->setOutputFormat(QPrinter::PdfFormat);
+    oPropia->setOutputFileName(oProceso.outputFileName());
+  } else {
+    oPropia->setPrinterName(oProceso.printerName());
+  }
+  // The paper after the printer: a printer chosen later offers its own sizes.
+  oPropia->setPageLayout(oProceso.pageLayout());
+  return oPropia;
+}
+
 int PRNORIENTACION(int nOrientacion) {
   QPrinter& oPrinter = PRNPRINTER();
   const int nAntes = oPrinter.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;

@@ -9,11 +9,17 @@
 
 #include <QPageLayout>
 #include <QString>
+#include <memory>
 
 class QPrinter;
 struct TPrnDocumento;
 
 QPrinter& PRNPRINTER();
+
+// A printer device of its own, starting from the process printer's choice of printer
+// (or file), paper and orientation: whatever the user changes on it (in the printer
+// dialog, say) stays there, and is gone with it.
+std::unique_ptr<QPrinter> PRNPROPIA();
 
 // 1 portrait, 2 landscape; any other value only reads. Returns the orientation held
 // before the call.

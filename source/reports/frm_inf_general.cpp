@@ -351,19 +351,17 @@ void TFrmInfGeneral::BtnAceptarClick() {
     ERROR(oTablas.cError);
     return;
   }
+  // Both days as their fields read them, whichever field was left last: a wrong one is
+  // "Fecha incorrecta", an empty one asked for.
+  for (QLineEdit* e : {oFechaIni, oFechaFin}) {
+    if (!FECHACAMPO(e)) {
+      oChecks_->Enfoca(e);
+      return;
+    }
+  }
   TInfGeneralFiltro f;
-  f.dDesde = TEXTTODATE(oFechaIni->text().trimmed());
-  f.dHasta = TEXTTODATE(oFechaFin->text().trimmed());
-  if (!f.dDesde.isValid()) {
-    ERROR(QString::fromUtf8("Ha de indicar la fecha de anotación"));
-    oChecks_->Enfoca(oFechaIni);
-    return;
-  }
-  if (!f.dHasta.isValid()) {
-    ERROR(QString::fromUtf8("Ha de indicar la fecha de anotación"));
-    oChecks_->Enfoca(oFechaFin);
-    return;
-  }
+  f.dDesde = TEXTTODATE(oFechaIni->text());
+  f.dHasta = TEXTTODATE(oFechaFin->text());
   if (f.dHasta < f.dDesde) {
     ERROR(QStringLiteral("La fecha final no puede ser anterior a la inicial"));
     oChecks_->Enfoca(oFechaIni);

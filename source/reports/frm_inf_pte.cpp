@@ -119,7 +119,7 @@ void TFrmInfPte::FormInitialize() {
 bool TFrmInfPte::DiaExit(QWidget*) { return FECHACAMPO(oDia); }
 
 bool TFrmInfPte::eventFilter(QObject* oWatched, QEvent* oEvent) {
-  // Enter prints at once, without the field's exit check.
+  // Enter prints at once; AceptarClick checks the date first.
   if (oWatched == oDia && oEvent->type() == QEvent::KeyPress) {
     const int nKey = static_cast<QKeyEvent*>(oEvent)->key();
     if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
@@ -131,6 +131,14 @@ bool TFrmInfPte::eventFilter(QObject* oWatched, QEvent* oEvent) {
 }
 
 void TFrmInfPte::AceptarClick() {
+  // However the dialog is sent on (a click, Alt+A, Enter), the day is read as the field
+  // reads it: "15/4" is this year's, and a day that is no date is said, not taken for
+  // the empty date and reported as an empty result.
+  if (!oChecks_->Acepta()) return;
+  if (!DiaExit(oAceptar)) {
+    oChecks_->Enfoca(oDia);
+    return;
+  }
   if (!oTablas.oDbfJornel.active()) {
     ERROR(oTablas.cError);
     return;

@@ -204,17 +204,17 @@ QString COMPRUEBAEVENTO(TInfTablas& o, const QString& cCodigo, QString* cNombre)
   } else if (Busca(o.oDbfEvento, c)) {
     *cNombre = Nombre(o.oDbfEvento, "NOMBRE");
   } else {
-    return QString::fromUtf8(" Código de evento inexistente");
+    return QString::fromUtf8("Código de evento inexistente");
   }
   return {};
 }
 
 QString COMPRUEBATRABAJO(TInfTablas& o, QString* cCodigo, QString* cNombre) {
-  return CompruebaCodigo(o.oDbfTrabajo, cCodigo, cNombre, " Código de trabajo inexistente");
+  return CompruebaCodigo(o.oDbfTrabajo, cCodigo, cNombre, "Código de trabajo inexistente");
 }
 
 QString COMPRUEBATECNICO(TInfTablas& o, QString* cCodigo, QString* cNombre) {
-  return CompruebaCodigo(o.oDbfControlador, cCodigo, cNombre, " Código de técnico inexistente");
+  return CompruebaCodigo(o.oDbfControlador, cCodigo, cNombre, "Código de técnico inexistente");
 }
 
 // ------------------------------------------------------------------ running

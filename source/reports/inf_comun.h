@@ -83,11 +83,11 @@ QString COMPRUEBAFECHA(QString* cTexto);
 // The same on a dialog's date field: its text rewritten, the message shown; false then.
 bool FECHACAMPO(QLineEdit* oCampo);
 // A farm or event code: the name that goes with it in *cNombre (the farm's owner, the
-// retired farm's, the event's); " Código de evento inexistente" when no table has it.
+// retired farm's, the event's); "Código de evento inexistente" when no table has it.
 // An empty code passes with an empty name.
 QString COMPRUEBAEVENTO(TInfTablas& oTablas, const QString& cCodigo, QString* cNombre);
 // Job and technician codes: one character gets a leading "0" (written back); then
-// " Código de trabajo inexistente" / " Código de técnico inexistente".
+// "Código de trabajo inexistente" / "Código de técnico inexistente".
 QString COMPRUEBATRABAJO(TInfTablas& oTablas, QString* cCodigo, QString* cNombre);
 QString COMPRUEBATECNICO(TInfTablas& oTablas, QString* cCodigo, QString* cNombre);
 

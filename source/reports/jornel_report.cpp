@@ -15,6 +15,7 @@
 // The options are checked as the dialogs check their fields, with the same messages.
 // Exit status: 0 written; 1 "No existen datos con las condiciones indicadas" (no file
 // is written); 2 a wrong option; 3 the diary or the file could not be opened or written.
+// "--help" or "-h" prints the usage on standard output and exits 0.
 // Any message the program's own code would show in a dialog goes to standard error.
 // Without --insemina the totals follow "Inseminacion" of the directory's jornel.ini.
 #include <QApplication>
@@ -58,6 +59,13 @@ const char* const kUso =
 int Dice(const QString& cTexto, int nSalida) {
   std::fprintf(stderr, "%s\n", cTexto.toLocal8Bit().constData());
   return nSalida;
+}
+
+// Asked for: the usage on standard output, and success.
+bool PideAyuda(const QString& cArg) {
+  if (cArg != QLatin1String("--help") && cArg != QLatin1String("-h")) return false;
+  std::fputs(kUso, stdout);
+  return true;
 }
 
 int Uso(const QString& cMotivo) {
@@ -138,6 +146,7 @@ int main(int argc, char** argv) {
   const QStringList aArgs = app.arguments().mid(1);
   if (aArgs.isEmpty()) return Uso(QStringLiteral("Falta el informe: pendientes, general, semana, ical o csv"));
   const QString cInforme = aArgs.first();
+  if (PideAyuda(cInforme)) return kEscrito;
   const std::map<QString, std::pair<QStringList, QString>> aInformes = {
       {"pendientes", {{"--hasta", "--pdf"}, "pdf"}},
       {"general",
@@ -161,6 +170,8 @@ int main(int argc, char** argv) {
     } else if (aConValor.contains(a)) {
       if (i + 1 >= aArgs.size()) return Uso(QStringLiteral("Falta el valor de ") + a);
       aOpc[a.mid(2)] = aArgs[++i];
+    } else if (PideAyuda(a)) {
+      return kEscrito;
     } else {
       return Uso(QStringLiteral("Opción desconocida: ") + a);
     }

@@ -13,6 +13,7 @@
 #include "lib/open_forms.h"
 #include "lib/qk_messages.h"
 #include "lib/images.h"
+#include "lib/traducciones.h"
 #include "mail/envia_errores.h"
 #include "qt/layout_font.h"
 #include "shell/frm_main.h"
@@ -50,6 +51,7 @@ int INICIO(QApplication& oApp) {
   QApplication::setApplicationName(QStringLiteral("Jornel"));
   QApplication::setWindowIcon(JIMAGE(QStringLiteral("JORNEL")));
   xb::qt::InstallFontSubstitutions();
+  CARGATRADUCCIONES();
   INSTALLDATAMESSAGES();
   INSTALLERRORHANDLER();
   SETENVIAERRORES(&ENVIAERRORES);

@@ -262,11 +262,11 @@ TEST(JornelEdit, FieldChecks) {
       // A retired farm, and an event.
       {&F::oEvento, "PA", "PA", nullptr, &F::oEventoTxt, "Pedro Antón Gallego"},
       {&F::oEvento, "10", "10", nullptr, &F::oEventoTxt, "Reunión técnica"},
-      {&F::oEvento, "XX", "XX", " Código de evento inexistente", &F::oEventoTxt, ""},
+      {&F::oEvento, "XX", "XX", "Código de evento inexistente", &F::oEventoTxt, ""},
       {&F::oEvento, "", "", nullptr, &F::oEventoTxt, ""},
       {&F::oTrabajo, "2", "02", nullptr, &F::oTrabajoTxt, "Ecografías"},
-      {&F::oTrabajo, "5", "05", " Código de trabajo inexistente", &F::oTrabajoTxt, ""},
-      {&F::oTrabajo, "ZZ", "ZZ", " Código de trabajo inexistente", &F::oTrabajoTxt, ""},
+      {&F::oTrabajo, "5", "05", "Código de trabajo inexistente", &F::oTrabajoTxt, ""},
+      {&F::oTrabajo, "ZZ", "ZZ", "Código de trabajo inexistente", &F::oTrabajoTxt, ""},
       {&F::oNumero, "1.234", "1.234", nullptr, nullptr, ""},
       {&F::oNumero, "1234", "1.234", nullptr, nullptr, ""},
       {&F::oNumero, "9999", "9.999", nullptr, nullptr, ""},
@@ -275,7 +275,7 @@ TEST(JornelEdit, FieldChecks) {
       {&F::oNumero, "10000", "10000", "Número incorrecto", nullptr, ""},
       {&F::oNumero, "-5", "-5", "Número incorrecto", nullptr, ""},
       {&F::oTecnico, "1", "01", nullptr, &F::oTecnicoTxt, "Luis Pérez Sanz"},
-      {&F::oTecnico, "9", "09", " Código de técnico inexistente", &F::oTecnicoTxt, ""},
+      {&F::oTecnico, "9", "09", "Código de técnico inexistente", &F::oTecnicoTxt, ""},
   };
   Diario d(kHoy);
   auto p = d.Abre();
@@ -368,10 +368,10 @@ TEST(JornelEdit, ARefusedFieldStopsAceptar) {
   const Campo_ campos[] = {
       {&F::oFecha, "31/02/24", "Fecha incorrecta"},
       {&F::oHora, "25", "Hora incorrecta"},
-      {&F::oEvento, "XX", " Código de evento inexistente"},
-      {&F::oTrabajo, "ZZ", " Código de trabajo inexistente"},
+      {&F::oEvento, "XX", "Código de evento inexistente"},
+      {&F::oTrabajo, "ZZ", "Código de trabajo inexistente"},
       {&F::oNumero, "10000", "Número incorrecto"},
-      {&F::oTecnico, "9", " Código de técnico inexistente"},
+      {&F::oTecnico, "9", "Código de técnico inexistente"},
   };
   struct Way {
     const char* name;

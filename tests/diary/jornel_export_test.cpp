@@ -64,12 +64,12 @@ TEST(JornelCsv, ThePeriodAndFilterOfTheView) {
   QFile raw(file);
   ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
   const QByteArray bytes = raw.readAll();
-  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "Fecha;Hora;N;E;Evento;Trabajo;"));
+  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "Fecha;Hora;Notas;Estado;Evento;Trabajo;"));
   EXPECT_TRUE(bytes.contains(QString::fromUtf8(";\"01  Inseminación; \"\"IA\"\"\";").toUtf8())) << bytes.toStdString();
   EXPECT_TRUE(bytes.endsWith("\r\n"));
 
   const QStringList expected = {
-      QString::fromUtf8("Fecha | Hora | N | E | Evento | Trabajo | Número | Técnico"),
+      QString::fromUtf8("Fecha | Hora | Notas | Estado | Evento | Trabajo | Número | Técnico"),
       QString::fromUtf8("04/03/24 | 12:00 |  | Traspasado | CR  Cristina Rodríguez Fernández | "
                         "01  Inseminación; \"IA\" |  | 02  Ana Gómez Ruiz"),
       QString::fromUtf8("07/03/24 | 09:00 | S | Pendiente | AB  Hermanos Alonso Benito S.C. | "
@@ -91,8 +91,9 @@ TEST(JornelCsv, InseminationColumnsMarksAndTheEmptyList) {
   QString error;
   ASSERT_EQ(JORNELCSV(p.page, file, &error), 1);
   EXPECT_EQ(Lee(file), (QStringList{
-                           QString::fromUtf8("Fecha | Hora | N | E | T | Evento | Trabajo | Número | P. | E. | D. | "
-                                             "C. | Técnico"),
+                           QString::fromUtf8("Fecha | Hora | Notas | Estado | Tipo | Evento | Trabajo | Número | "
+                                             "Protocolo enviado | Esponjas mandadas | Datos enviados | "
+                                             "Confirmado | Técnico"),
                            QString::fromUtf8("11/03/24 | 09:00 |  | Pendiente | L | CR  Cristina Rodríguez Fernández | "
                                              "02  Ecografías |  |  | S | S | S | 02  Ana Gómez Ruiz"),
                        }));

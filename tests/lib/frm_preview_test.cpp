@@ -6,8 +6,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -230,6 +232,50 @@ TEST(Preview, ThePrinterDialogPrintsTheRangeItReturns) {
   control.Print(-1);
   EXPECT_EQ(PdfPages(file), 2);
   EXPECT_TRUE(PdfText(file).contains("Contenido de la hoja 4"));
+}
+
+// "Seleccionar impresora" prints on a device of its own: the file (or printer, or paper)
+// chosen in the dialog serves that print only. The process printer keeps its output,
+// paper and orientation, so the print button afterwards goes where it went before
+// (here, nowhere: no printer is installed, and it says so) and does not write the
+// file chosen in the dialog again.
+TEST(Preview, ThePrinterDialogsChoiceServesThatPrintOnly) {
+  REQUIRE_POPPLER();
+  jtest::TempDir dir;
+  const QString file = QString::fromStdString(dir.File("elegido.pdf"));
+  auto doc = Document(2);
+  TPreviewControl control(*doc);
+  PdfPrinter printer("");
+  const QPageLayout before(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(5, 5, 5, 5));
+  PRNPRINTER().setPageLayout(before);
+  QPageLayout offered;
+  TFrmGuardaComo::UltimaCarpeta().clear();
+  Hook<TFrmPrintDialog> dialog([&](TFrmPrintDialog* d) {
+    offered = d->printer()->pageLayout();
+    EXPECT_NE(d->printer(), &PRNPRINTER());
+    // As the user does it: the file's field of the dialog, a portrait sheet. Without a
+    // printer the file is proposed in the data folder, named after the document.
+    auto* name = d->findChild<QLineEdit*>("filename");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text().toStdString(), QDir::current().filePath("Cinco hojas.pdf").toStdString());
+    name->setText(file);
+    d->printer()->setPageOrientation(QPageLayout::Portrait);
+    d->accept();
+  });
+  control.Print(-1);
+  EXPECT_EQ(offered.orientation(), QPageLayout::Landscape) << "the dialog starts from the program's sheet";
+  EXPECT_EQ(PdfPages(file), 2);
+  EXPECT_EQ(PRNPRINTER().outputFileName(), "");
+  EXPECT_TRUE(PRNPRINTER().pageLayout().isEquivalentTo(before));
+  EXPECT_EQ(PRNORIENTACION(), 2);
+
+  ASSERT_TRUE(QFile::remove(file));
+  jtest::MsgAnswer answer(jtest::Key(Qt::Key_Return));
+  control.oAccPrint->trigger();
+  EXPECT_FALSE(QFile::exists(file)) << "the print button wrote the dialog's file again";
+  ASSERT_EQ(answer.count(), 1);
+  EXPECT_EQ(answer.seen().text_shown, "No hay ninguna impresora instalada en el sistema.");
+  PRNORIENTACION(1);
 }
 
 TEST(Preview, CancellingTheRangeOrThePrinterDialogPrintsNothing) {

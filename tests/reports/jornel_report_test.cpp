@@ -141,6 +141,21 @@ TEST(JornelReport, ADamagedFileIsNamed) {
   }
 }
 
+// Help asked for, alone or after a report's name: the usage on standard output, and
+// success.
+TEST(JornelReport, HelpPrintsTheUsage) {
+  Diario d(QDate(2024, 3, 6));
+  for (const QStringList& args : {QStringList{"--help"}, QStringList{"-h"}, QStringList{"general", "--help"}}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const Salida s = Ejecuta(d.path(), args);
+    EXPECT_EQ(s.status, 0) << s.err.toStdString();
+    EXPECT_TRUE(s.out.startsWith("Uso: jornel-report pendientes --hasta DD/MM/AA --pdf FICHERO\n"))
+        << s.out.toStdString();
+    EXPECT_TRUE(s.out.contains("jornel-report csv --desde")) << s.out.toStdString();
+    EXPECT_EQ(s.err, "");
+  }
+}
+
 TEST(JornelReport, BadOptionsAndTheEmptyResult) {
   Diario d(QDate(2024, 3, 6));
   struct Case {
@@ -154,11 +169,11 @@ TEST(JornelReport, BadOptionsAndTheEmptyResult) {
       {{"general", "--desde", "18/03/24", "--hasta", "1/3/24", "--pdf", "x.pdf"}, 2,
        "La fecha final no puede ser anterior a la inicial"},
       {{"general", "--desde", "1/3/24", "--hasta", "18/3/24", "--trabajo", "7", "--pdf", "x.pdf"}, 2,
-       " Código de trabajo inexistente"},
+       "Código de trabajo inexistente"},
       {{"general", "--desde", "1/3/24", "--hasta", "18/3/24", "--evento", "QQ", "--pdf", "x.pdf"}, 2,
-       " Código de evento inexistente"},
+       "Código de evento inexistente"},
       {{"general", "--desde", "1/3/24", "--hasta", "18/3/24", "--tecnico", "9", "--pdf", "x.pdf"}, 2,
-       " Código de técnico inexistente"},
+       "Código de técnico inexistente"},
       {{"general", "--desde", "1/3/24", "--hasta", "18/3/24", "--estado", "X", "--pdf", "x.pdf"}, 2,
        "Estado incorrecto: X"},
       {{"general", "--desde", "1/3/24", "--hasta", "18/3/24", "--color", "--pdf", "x.pdf"}, 2,
@@ -231,7 +246,7 @@ TEST(JornelReport, WeekSheetCalendarAndCsv) {
   ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
   const QStringList rows = QString::fromUtf8(csv.readAll()).split("\r\n", Qt::SkipEmptyParts);
   ASSERT_EQ(rows.size(), 6);
-  EXPECT_EQ(rows[0], QString::fromUtf8("\xEF\xBB\xBF" "Fecha;Hora;N;E;Evento;Trabajo;Número;Técnico"));
+  EXPECT_EQ(rows[0], QString::fromUtf8("\xEF\xBB\xBF" "Fecha;Hora;Notas;Estado;Evento;Trabajo;Número;Técnico"));
   EXPECT_EQ(rows[1], QString::fromUtf8("04/03/24;08:30;;Cancelado;10  Reunión técnica;03  Control lechero;;01  Luis Pérez Sanz"));
 }
 
@@ -245,7 +260,7 @@ TEST(JornelReport, NewCommandsOptionsPathsAndTheEmptyResult) {
   };
   const Case cases[] = {
       {{"semana", "--dia", "6/3/24", "--pdf", "x.pdf"}, 2, "Falta --tecnico NN", "x.pdf"},
-      {{"semana", "--tecnico", "7", "--dia", "6/3/24", "--pdf", "x.pdf"}, 2, " Código de técnico inexistente", "x.pdf"},
+      {{"semana", "--tecnico", "7", "--dia", "6/3/24", "--pdf", "x.pdf"}, 2, "Código de técnico inexistente", "x.pdf"},
       {{"semana", "--tecnico", "01", "--dia", "32/3/24", "--pdf", "x.pdf"}, 2, "Fecha incorrecta", "x.pdf"},
       {{"semana", "--tecnico", "02", "--dia", "6/3/24", "--pdf", "x.pdf"}, 1,
        "No existen datos con las condiciones indicadas", "x.pdf"},

@@ -20,11 +20,14 @@
 #include "damage.h"
 #include "diary_fixture.h"
 #include "edit_driver.h"
+#include "gestures.h"
+#include "lib/qk_msg.h"
 #include "lib/qk_printer.h"
 #include "lib/qk_prn.h"
 #include "report_log.h"
 #include "reports/frm_inf_general.h"
 #include "reports/frm_inf_pte.h"
+#include "reports/frm_inf_semana.h"
 #include "qt/text_codec.h"
 #include "reports/inf_comun.h"
 #include "screens.h"
@@ -330,11 +333,11 @@ TEST(InfGeneral, FieldChecks) {
       {"evento", "AB", "", "AB", "Hermanos Alonso Benito S.C."},
       {"evento", "PA", "", "PA", "Pedro Antón Gallego"},
       {"evento", "10", "", "10", "Reunión técnica"},
-      {"evento", "QQ", " Código de evento inexistente", "QQ", ""},
+      {"evento", "QQ", "Código de evento inexistente", "QQ", ""},
       {"trabajo", "2", "", "02", "Ecografías"},
-      {"trabajo", "7", " Código de trabajo inexistente", "07", ""},
+      {"trabajo", "7", "Código de trabajo inexistente", "07", ""},
       {"tecnico", "1", "", "01", "Luis Pérez Sanz"},
-      {"tecnico", "99", " Código de técnico inexistente", "99", ""},
+      {"tecnico", "99", "Código de técnico inexistente", "99", ""},
       {"fecha", "5/3/24", "", "05/03/24", ""},
       {"fecha", "31/02/24", "Fecha incorrecta", "31/02/24", ""},
       {"fecha", "", "Ha de indicar la fecha de anotación", "", ""},
@@ -392,7 +395,7 @@ TEST(InfDialogs, GeneralAndPendingFromTheirFields) {
   });
   MNUINFGENERAL(nullptr);
   TFrmInfGeneral::SetShowHook({});
-  EXPECT_EQ(answers.texts(), QStringList{QString::fromUtf8(" Código de evento inexistente")});
+  EXPECT_EQ(answers.texts(), QStringList{QString::fromUtf8("Código de evento inexistente")});
   EXPECT_EQ(trabajo, "01");
   EXPECT_EQ(trabajo_txt, QString::fromUtf8("Inseminación"));
   EXPECT_EQ(estado, "Pendiente");
@@ -416,6 +419,105 @@ TEST(InfDialogs, GeneralAndPendingFromTheirFields) {
   EXPECT_EQ(r.orientacion, 2);
   EXPECT_EQ(Datos(r.paginas().at(0)).size(), 3u);
   EXPECT_EQ(PRNORIENTACION(), 1);
+}
+
+// What sends a report dialog on, from its date field.
+using Gesto = std::function<void(QLineEdit*, QPushButton*)>;
+
+// Opens a report dialog with `abre`, types into its date field and sends it on: the
+// field's text afterwards, and whether the focus is still in it.
+template <class TForm>
+std::pair<QString, bool> EnFecha(QLineEdit* TForm::*campo, const std::function<void()>& abre, const QString& typed,
+                                 const Gesto& g) {
+  std::pair<QString, bool> after;
+  jtest::EnDialogo<TForm> en([&](TForm* f) {
+    QLineEdit* e = f->*campo;
+    Escribe(e, typed);
+    g(e, f->oAceptar);
+    after = {e->text(), f->focusWidget() == e};
+  });
+  abre();
+  return after;
+}
+
+// A date field of each report dialog, typed and then sent on by a click on "&Aceptar",
+// by its access key or by Enter (the pending report prints on Enter in its field): the
+// day is read as the field reads it ("15/4" is this year's, 2024 here), and a day
+// that is no date is said at once, the focus left in the field and nothing printed.
+TEST(InfDialogs, ADateIsCheckedWhicheverWayTheDialogIsSentOn) {
+  Diario d(QDate(2024, 3, 6));
+  struct Envio {
+    const char* how;
+    Gesto send;
+  };
+  const Envio envios[] = {
+      {"click on Aceptar", [](QLineEdit*, QPushButton* b) { Pulsa(b); }},
+      {"Alt+A",
+       [](QLineEdit* e, QPushButton* b) {
+         QTest::keyClick(e, Qt::Key_A, Qt::AltModifier);
+         // An access key holds its button down a moment, then clicks it.
+         EXPECT_TRUE(QTest::qWaitFor([b] { return !b->isDown(); }));
+       }},
+      {"Enter", [](QLineEdit* e, QPushButton*) { QTest::keyClick(e, Qt::Key_Return); }},
+  };
+  struct Dialogo {
+    const char* name;
+    bool enter_prints;
+    // Opens the dialog and runs the gesture on its date field: the field's text after,
+    // and whether the focus is still in it.
+    std::function<std::pair<QString, bool>(const QString& typed, const Gesto&)> run;
+  };
+  const Dialogo dialogos[] = {
+      {"pendientes", true,
+       [](const QString& typed, const Gesto& g) {
+         return EnFecha(&TFrmInfPte::oDia, [] { MNUINFPTE(nullptr); }, typed, g);
+       }},
+      {"general, hasta", false,
+       [](const QString& typed, const Gesto& g) {
+         return EnFecha(&TFrmInfGeneral::oFechaFin, [] { MNUINFGENERAL(nullptr); }, typed, g);
+       }},
+      {"semana", false,
+       [](const QString& typed, const Gesto& g) {
+         return EnFecha(&TFrmInfSemana::oDia, [] { MNUINFSEMANA(nullptr, QStringLiteral("01"), QDate(2024, 3, 6)); },
+                        typed, g);
+       }},
+  };
+  struct Fecha {
+    const char* typed;
+    const char* message;  // "" when it prints
+    const char* after;
+  };
+  const Fecha fechas[] = {
+      {"31/02/26", "Fecha incorrecta", "31/02/26"},
+      {"15/4", "", "15/04/24"},
+      {"", "Ha de indicar la fecha de anotación", ""},
+  };
+  for (const Dialogo& dlg : dialogos) {
+    for (const Envio& e : envios) {
+      if (std::string(e.how) == "Enter" && !dlg.enter_prints) continue;
+      for (const Fecha& c : fechas) {
+        SCOPED_TRACE(std::string(dlg.name) + ", " + e.how + ", \"" + c.typed + "\"");
+        rtest::Registro r;
+        Respuestas answers;
+        const auto [after, focus_in_field] = dlg.run(QString::fromUtf8(c.typed), e.send);
+        EXPECT_EQ(after.toStdString(), c.after);
+        const QString message = QString::fromUtf8(c.message);
+        if (message.isEmpty()) {
+          EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" | ").toStdString();
+          EXPECT_EQ(r.creados, 1);
+        } else {
+          EXPECT_EQ(answers.texts().join(" | ").toStdString(), c.message) << "said once, and nothing else";
+          EXPECT_EQ(r.creados, 0);
+          EXPECT_TRUE(focus_in_field);
+        }
+        if (std::string(dlg.name) == "pendientes" && message.isEmpty()) {
+          const auto pages = r.paginas();
+          EXPECT_EQ((pages.empty() ? QString() : Cabecera(pages.front()).value(1)).toStdString(),
+                    "Trabajos pendientes hasta el día: 15/04/24");
+        }
+      }
+    }
+  }
 }
 
 // A notes store that cannot be read: the dialog names it when it opens, and "Aceptar"
@@ -549,6 +651,16 @@ TEST(Screenshots, ReportsAndTheirDialogs) {
   TFrmInfPte::SetShowHook([](TFrmInfPte* f) {
     Activa(f);
     jtest::Shoot(f, "informe_pendientes_dialogo.png");
+    // A day that is no date, then a click on "&Aceptar": the notice over the dialog.
+    f->oDia->setFocus();
+    f->oDia->clear();
+    QTest::keyClicks(f->oDia, "31/02/26");
+    TQkMsg::SetShowHook([](TQkMsg* msg) {
+      jtest::Shoot(msg, "informe_pendientes_fecha_incorrecta.png");
+      msg->oBtn1->click();
+    });
+    Pulsa(f->oAceptar);
+    TQkMsg::SetShowHook({});
     f->reject();
   });
   MNUINFPTE(nullptr);

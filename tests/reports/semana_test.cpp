@@ -365,7 +365,7 @@ TEST(InfSemanaDialog, FieldsWeekAndBothButtons) {
   EXPECT_EQ(saw, QStringList{"Grabar el calendario: Jornel-01-20240311.ics"});
   EXPECT_TRUE(QFile::exists(ics));
   EXPECT_EQ(answers.texts().value(0), QString::fromUtf8("Ha de indicar el técnico"));
-  EXPECT_EQ(answers.texts().value(1), QString::fromUtf8(" Código de técnico inexistente"));
+  EXPECT_EQ(answers.texts().value(1), QString::fromUtf8("Código de técnico inexistente"));
   EXPECT_TRUE(answers.texts().value(2).startsWith("Calendario grabado con 1 cita en")) << answers.texts().join('|').toStdString();
 }
 
