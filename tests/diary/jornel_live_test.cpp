@@ -232,10 +232,10 @@ TEST(JornelResumen, CountsThePeriodInViewAndFollowsFilterAndOtherSeats) {
   p->MuestraParcial("S");
   EXPECT_EQ(p->cResumen(),
             "Del 04/03/24 al 10/03/24: 2 pendientes, 1 realizada, 1 cancelada, 1 traspasada; número total: 1.234");
-  // Done work hidden: the list holds no done or cancelled entries.
+  // Done work hidden: the list holds no done or cancelled entries, the moved ones stay.
   p->SetFiltro();
   EXPECT_EQ(p->cResumen(),
-            "Del 04/03/24 al 10/03/24: 2 pendientes, 0 realizadas, 0 canceladas, 0 traspasadas; número total: 1.234");
+            "Del 04/03/24 al 10/03/24: 2 pendientes, 0 realizadas, 0 canceladas, 1 traspasada; número total: 1.234");
   p->SetFiltro();
 
   // Another seat: a change of state (no index counter moves) and a new entry.
