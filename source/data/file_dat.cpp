@@ -47,6 +47,31 @@ std::vector<xb::FieldDef> ESTRUCTURA(const std::string& cName) {
   return {};
 }
 
+std::vector<xb::FieldDef> ESTRUCTURAVELMO(const std::string& cName) {
+  const std::string name = xb::port::UpperAscii(cName);
+  auto c = [](const char* cCampo, uint16_t nAncho) { return xb::FieldDef{cCampo, 'C', nAncho, 0}; };
+  if (name == "GANADERIA" || name == "GANBAJA") {
+    std::vector<xb::FieldDef> f = {c("SIGLA", 2), c("GANADERO", 40), c("CIF", 10),
+                                   {"ALTA", 'D', 8, 0}};
+    if (name == "GANBAJA") f.push_back({"BAJA", 'D', 8, 0});
+    for (const xb::FieldDef& r :
+         {c("DIRECCION", 40), c("POBLACION", 30), c("PROVINCIA", 20), c("CPOSTAL", 5),
+          c("CPROVINCIA", 2), c("TELEFONO", 12), c("EXPLOTAC", 40), c("NUMEXPLOT", 6),
+          c("CODEXPLOT", 14), c("NUCLEO", 3), c("CONTROLADO", 2), c("NOMPOSTAL", 40),
+          c("DIRPOSTAL1", 40), c("DIRPOSTAL2", 40), c("POBPOSTAL", 30), c("CODPOSTAL", 5),
+          c("PROVPOSTAL", 20), c("CHURRA", 1), c("OTROSCODEX", 40), c("PROLIFIC", 1)}) {
+      f.push_back(r);
+    }
+    return Layout(std::move(f));
+  }
+  if (name == "VET") {
+    // The widths the technicians' editor writes.
+    return Layout({c("CODIGO", 2), c("NOMBRE", 35), c("CIF", 9), c("DIRECCION", 30),
+                   c("POBLACION", 30), c("CPOSTAL", 5), c("PROVINCIA", 19), c("TELEFONO", 9)});
+  }
+  return {};
+}
+
 QStringList ESTRUCTURALIST(const std::string& cName) {
   const std::string name = xb::port::UpperAscii(cName);
   if (name == "ARRAYESTRUCTURAS") return {"JORNEL", "EVENTO", "FIESTA", "TRABAJO"};

@@ -41,3 +41,9 @@ QStringList ESTRUCTURALIST(const std::string& cName);
 // "JORNEL", "EVENTO", "FIESTA", "TRABAJO": the field layout in file order; anything
 // else: an empty list.
 std::vector<xb::FieldDef> ESTRUCTURA(const std::string& cName);
+// "GANADERIA", "GANBAJA", "VET": the fields the program reads of the tables that come
+// from the association's files, in file order; anything else: an empty list. Only a
+// data directory that has never held such a table gets one made with it (empty, for
+// the import to replace): ESTRUCTURA gives none for them, so that nothing ever reshapes
+// a table that carries the association's own layout.
+std::vector<xb::FieldDef> ESTRUCTURAVELMO(const std::string& cName);

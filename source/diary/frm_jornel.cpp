@@ -224,6 +224,10 @@ void TFrmJornel::CreaBrowse() {
   // Enter edits the entry: the program's rule that Enter moves to the next control
   // must leave the grid's Enter alone.
   oBrowse->setProperty("wantsEnter", true);
+  // The columns follow the grid's own width: a page built inside a window that is
+  // already up (the import builds a new one) is sized before its layout places the
+  // grid, and the grid only takes its width afterwards.
+  oBrowse->installEventFilter(this);
   connect(oBrowse, &TBrowse::DoubleClicked, this, [this](int) { BrowseDblClick(); });
   connect(oBrowse, &TBrowse::ContextMenu, this,
           [this](const QPoint& g, const QPoint& v, int r) { BrowseContextMenu(g, v, r); });
@@ -268,6 +272,7 @@ QString TFrmJornel::FechaLarga(const QDate& dFecha) {
 }
 
 bool TFrmJornel::eventFilter(QObject* oWatched, QEvent* oEvent) {
+  if (oWatched == oBrowse && oEvent->type() == QEvent::Resize) AjustaColumnas();
   if (oWatched == oHoy && oEvent->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(oEvent)->button() == Qt::LeftButton &&
       oHoy->rect().contains(static_cast<QMouseEvent*>(oEvent)->position().toPoint())) {

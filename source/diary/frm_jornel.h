@@ -174,7 +174,7 @@ class TFrmJornel : public TFormFolder {
   // applies). Numero adds up the entries with a farm or event that are pending or done.
   struct TResumen {
     QDate dDesde, dHasta;  // invalid: no period (empty list, past the end)
-    int nPendientes = 0, nRealizadas = 0, nCanceladas = 0;
+    int nPendientes = 0, nRealizadas = 0, nCanceladas = 0, nTraspasadas = 0;
     double nNumero = 0;
   };
   TResumen Resumen();

@@ -8,7 +8,9 @@
 //                   nobody's hour. The entries of one day and time stand together in
 //                   the day order (tag "Fecha": Dtos(Fecha)+Hora+Evento), on the index
 //                   pages the grid has just read: a seek there costs next to nothing,
-//                   where the technician's order would read pages from all over the file
+//                   where the technician's order would read pages from all over the file.
+//                   The technician is named as the office knows him, which reads the
+//                   technicians' table (a few dozen records) for a marked row only
 //   holiday         a pending entry on a day the holiday table marks non-working
 //   retired farm    a pending entry whose code, on its day, is a retired farm's and no
 //                   active farm's (GANADERIABAJA)
@@ -28,6 +30,24 @@ namespace {
 bool EnBlanco(const std::string& c) { return c.find_first_not_of(' ') == std::string::npos; }
 
 QString Texto(const std::string& c) { return xb::qt::FromAnsi(c).trimmed(); }
+
+// The technician as the office knows him, by name; with his code too when another
+// technician bears the same name, and by the code alone when the table names nobody.
+QString Tecnico(const std::string& cCodigo, xb::Dataset* oTecnicos) {
+  const QString cCodigoTxt = Texto(cCodigo);
+  const QString cNombre = TECNICOTXT(cCodigoTxt, oTecnicos);
+  if (cNombre.isEmpty()) return cCodigoTxt;
+  const xb::Dataset::State oAntes = oTecnicos->SaveState();
+  int nMismoNombre = 0;
+  for (oTecnicos->GoTop(); !oTecnicos->Eof() && nMismoNombre < 2; oTecnicos->Skip(1)) {
+    if (Texto(oTecnicos->FieldGet("NOMBRE").str).compare(cNombre, Qt::CaseInsensitive) == 0) {
+      ++nMismoNombre;
+    }
+  }
+  oTecnicos->RestoreState(oAntes);
+  return nMismoNombre > 1 ? cNombre + QStringLiteral(" (") + cCodigoTxt + QLatin1Char(')')
+                          : cNombre;
+}
 
 }  // namespace
 
@@ -61,7 +81,8 @@ QString TFrmJornel::Conflictos(xb::Dataset& oDbf) {
                  (cNombre.isEmpty() ? QString() : QStringLiteral("  ") + cNombre);
       }
       aMotivos << QStringLiteral("El técnico %1 tiene otra cita pendiente el %2 a las %3: %4")
-                      .arg(Texto(cTecnico), DTOC2(JDNTODATE(nJdn)), SHOWHORA(Texto(cHora)),
+                      .arg(Tecnico(cTecnico, oDbfControlador.get()), DTOC2(JDNTODATE(nJdn)),
+                           SHOWHORA(Texto(cHora)),
                            cOtra.isEmpty() ? QStringLiteral("sin ganadería ni trabajo") : cOtra);
     }
   }

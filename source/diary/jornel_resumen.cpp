@@ -77,6 +77,7 @@ TFrmJornel::TResumen TFrmJornel::Resumen() {
     if (lPendiente) ++r.nPendientes;
     if (cEstado == "R") ++r.nRealizadas;
     if (cEstado == "C") ++r.nCanceladas;
+    if (cEstado == "T") ++r.nTraspasadas;
     const bool lEvento = c.FieldGet(nEvento).str.find_first_not_of(' ') != std::string::npos;
     if (lEvento && (lPendiente || cEstado == "R")) r.nNumero += c.FieldGet(nNumero).num;
   }
@@ -92,7 +93,8 @@ QString TFrmJornel::ResumenTexto(const TResumen& oResumen, bool lInsemina) {
   QStringList a;
   a << Plural(oResumen.nPendientes, "pendiente", "pendientes")
     << Plural(oResumen.nRealizadas, "realizada", "realizadas")
-    << Plural(oResumen.nCanceladas, "cancelada", "canceladas");
+    << Plural(oResumen.nCanceladas, "cancelada", "canceladas")
+    << Plural(oResumen.nTraspasadas, "traspasada", "traspasadas");
   QString cTexto = cPeriodo + QStringLiteral(": ") + a.join(QStringLiteral(", "));
   if (lInsemina) {
     const QString cNumero = NUMEROJORNEL(oResumen.nNumero);

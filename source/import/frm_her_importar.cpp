@@ -1,6 +1,7 @@
 #include "import/frm_her_importar.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -51,19 +52,39 @@ const TAvisos& AvisosDe(const TPasoImportar& oPaso) {
 
 QString U(const char* c) { return QString::fromUtf8(c); }
 
+// Where the sources were looked for, as the user wrote it in the configuration: a
+// folder that is not there, or a name without its final separator (a prefix: the
+// files are looked for beside the folder), is the usual reason.
+QString CarpetaVelmo(const QString& cPathVelmo) {
+  if (cPathVelmo.isEmpty()) {
+    return U("\r\nCarpeta de Velmo: la carpeta de datos, ") +
+           QDir::toNativeSeparators(QDir::currentPath()) +
+           U(" (PathVelmo en jornel.ini está vacío)");
+  }
+  QString cTexto = U("\r\nCarpeta de Velmo: ") + cPathVelmo;
+  if (!cPathVelmo.endsWith(QLatin1Char('\\')) && !cPathVelmo.endsWith(QLatin1Char('/'))) {
+    const bool lWindows = cPathVelmo.contains(QLatin1Char('\\')) ||
+                          (cPathVelmo.size() > 1 && cPathVelmo[1] == QLatin1Char(':'));
+    cTexto += U("\r\nPathVelmo en jornel.ini debe terminar en ") +
+              QLatin1Char(lWindows ? '\\' : '/');
+  }
+  return cTexto;
+}
+
 }  // namespace
 
-QString MSGIMPORTAR(const TPasoImportar& oPaso, TFalloImportar nFallo) {
+QString MSGIMPORTAR(const TPasoImportar& oPaso, TFalloImportar nFallo, const QString& cPathVelmo) {
   const TAvisos& o = AvisosDe(oPaso);
   const QString cTabla = U(o.cTabla);
   const QString cRenombraTmp = U("No se puede renombrar el fichero ") + U(oPaso.cTmp) +
                                U(" como ") + U(oPaso.cLocal);
   switch (nFallo) {
     case TFalloImportar::kNinguno: return {};
-    case TFalloImportar::kNoFuente: return U(o.cNoEncontrado);
+    case TFalloImportar::kNoFuente: return U(o.cNoEncontrado) + CarpetaVelmo(cPathVelmo);
     case TFalloImportar::kLocalEnUso: return U(o.cEnUso);
-    case TFalloImportar::kFuenteNoAbre: return U(o.cNoAbre);
+    case TFalloImportar::kFuenteNoAbre: return U(o.cNoAbre) + CarpetaVelmo(cPathVelmo);
     case TFalloImportar::kNoLocal: return U("No se encuentra la base de datos de ") + cTabla;
+    case TFalloImportar::kLocalNoCrea: return U("No se puede crear la base de datos de ") + cTabla;
     case TFalloImportar::kLocalNoAbre: return U("No se puede abrir la base de datos de ") + cTabla;
     case TFalloImportar::kTmpNoCrea: return U("No se puede crear el fichero ") + U(oPaso.cTmp);
     case TFalloImportar::kTmpNoEscribe: return U("Error escribiendo el fichero ") + U(oPaso.cTmp);
@@ -139,13 +160,14 @@ void TFrmHerImportar::AceptarClick() {
 
 bool TFrmHerImportar::Importar() {
   // A prefix as the configuration writes it ("C:\Velmo\"); the path is the system's.
-  const std::string cOrigen = QFile::encodeName(LOADCNFPRG(QStringLiteral("PathVelmo"))).toStdString();
+  const QString cPathVelmo = LOADCNFPRG(QStringLiteral("PathVelmo"));
+  const std::string cOrigen = QFile::encodeName(cPathVelmo).toStdString();
   for (const TPasoImportar& oPaso : PASOSIMPORTAR()) {
     oDatos.default_mode = xb::OpenMode::kExclusive;
     const TResultadoPaso r = COPIAPASO(oPaso, cOrigen, oDatos);
     if (r.nFallo != TFalloImportar::kNinguno) {
       QApplication::restoreOverrideCursor();
-      ERROR(MSGIMPORTAR(oPaso, r.nFallo));
+      ERROR(MSGIMPORTAR(oPaso, r.nFallo, cPathVelmo));
       QApplication::setOverrideCursor(Qt::WaitCursor);
       RehaceIndice(oPaso);
       return false;

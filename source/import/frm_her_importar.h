@@ -63,8 +63,9 @@ class TFrmHerImportar : public QDialog {
   std::function<void()> bNuevoJornel_;
 };
 
-// The notice for a step's failure.
-QString MSGIMPORTAR(const TPasoImportar& oPaso, TFalloImportar nFallo);
+// The notice for a step's failure; cPathVelmo, the folder of the sources as the
+// configuration writes it, is named when the sources are at fault.
+QString MSGIMPORTAR(const TPasoImportar& oPaso, TFalloImportar nFallo, const QString& cPathVelmo);
 
 // "&Importar desde Velmo": the dialog over the main window, modal.
 void MNUHERIMPORTAR(QWidget* oParent, TFrmJornel* oJornel = nullptr,

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "data/file_dat.h"
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
 #include "engine/dbf_table.h"
@@ -129,8 +130,20 @@ TResultadoPaso COPIAPASO(const TPasoImportar& oPaso, const std::string& cOrigen,
   if (!xb::port::Exists(cFuente)) {
     return Fallo(TFalloImportar::kNoFuente, xb::Status::NotFound(cFuente));
   }
-  if (!xb::port::Exists(oDatos.Resolve(oPaso.cLocal))) {
-    return Fallo(TFalloImportar::kNoLocal, xb::Status::NotFound(oPaso.cLocal));
+  const std::string cLocal = oDatos.Resolve(oPaso.cLocal);
+  if (!xb::port::Exists(cLocal)) {
+    // A previous copy without its table is an import cut short, which the next start
+    // puts back: nothing may take its place meanwhile.
+    if (xb::port::Exists(oDatos.Resolve(oPaso.cSeg))) {
+      return Fallo(TFalloImportar::kNoLocal, xb::Status::NotFound(oPaso.cLocal));
+    }
+    // A new office, whose tables were made by "/A": these come with the first import.
+    // The empty table is held like any other while the copy is made, and stays in
+    // place, readable, if the step stops.
+    const xb::Status s = xb::DbfTable::Create(cLocal, ESTRUCTURAVELMO(oPaso.cArea));
+    if (!s.ok()) {
+      return Fallo(s.IsInUse() ? TFalloImportar::kLocalEnUso : TFalloImportar::kLocalNoCrea, s);
+    }
   }
 
   TResultadoPaso r;

@@ -58,7 +58,8 @@ const std::vector<TPasoImportar>& PASOSIMPORTAR();
 enum class TFalloImportar {
   kNinguno,
   kNoFuente,          // the source file does not exist
-  kNoLocal,           // the local table does not exist
+  kNoLocal,           // the local table does not exist, its previous copy does
+  kLocalNoCrea,       // the local table did not exist and cannot be created
   kLocalEnUso,        // another seat (or window) has the local table open
   kLocalNoAbre,       // the local table exists but cannot be opened
   kFuenteNoAbre,      // the source is not a readable table or lacks a listed field
@@ -81,7 +82,8 @@ struct TResultadoPaso {
 // The tables are opened in oDatos's work areas: the local table exclusively under the
 // step's alias, the source shared and read-only under "Old", the temporary table
 // exclusively under "Nuevo"; all are closed on return. Nothing local is touched
-// unless the copy is complete.
+// unless the copy is complete, but for a local table that was never there (a new
+// office): it is made, empty, with the fields the program reads (ESTRUCTURAVELMO).
 TResultadoPaso COPIAPASO(const TPasoImportar& oPaso, const std::string& cOrigen,
                          xb::DataSource& oDatos);
 

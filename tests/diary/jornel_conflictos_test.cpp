@@ -67,9 +67,9 @@ TEST(JornelConflictos, MarksAndTooltipsByCase) {
   };
   const Caso casos[] = {
       {"jueves 09:00 AB tec 01",
-       "El técnico 01 tiene otra cita pendiente el 07/03/24 a las 09:00: BG  Ganados Blanco García S.L., 02  Ecografías"},
+       "El técnico Luis Pérez Sanz tiene otra cita pendiente el 07/03/24 a las 09:00: BG  Ganados Blanco García S.L., 02  Ecografías"},
       {"doble jueves 09:00 BG tec 01",
-       "El técnico 01 tiene otra cita pendiente el 07/03/24 a las 09:00: AB  Hermanos Alonso Benito S.C., 01  Inseminación"},
+       "El técnico Luis Pérez Sanz tiene otra cita pendiente el 07/03/24 a las 09:00: AB  Hermanos Alonso Benito S.C., 01  Inseminación"},
       {"mismo tecnico 09:30", ""},
       {"otro tecnico 09:00", ""},
       {"jueves 11:00 sin granja tec 01 R", ""},
@@ -102,6 +102,38 @@ TEST(JornelConflictos, MarksAndTooltipsByCase) {
     EXPECT_EQ(p->oBrowse->RowToolTip(static_cast<int>(i)),
               rows[i].cells[TFrmJornel::kColHora].tooltip);
   }
+}
+
+// The double booking names the technician as the office knows him: by name, with the
+// code as well while another technician bears the same name, by code when no record
+// names him.
+TEST(JornelConflictos, TheTechnicianIsNamedByNameOrByCode) {
+  Diario d(QDate(2024, 3, 6));
+  uint32_t rec01 = 0, rec07 = 0;
+  {
+    OtroPuesto otro;
+    rec01 = otro.Alta(QDate(2024, 3, 13), "1000", "AB", "01", " ", 0, "02");
+    otro.Alta(QDate(2024, 3, 13), "1000", "BG", "01", " ", 0, "02");
+    rec07 = otro.Alta(QDate(2024, 3, 13), "1200", "AB", "07", " ", 0, "02");
+    otro.Alta(QDate(2024, 3, 13), "1200", "BG", "07", " ", 0, "02");
+  }
+  auto p = d.Abre(900, 700);
+  Ve(p.page, rec01);
+  const char* kOtra = " tiene otra cita pendiente el 13/03/24 a las %1: BG  Ganados Blanco García S.L., 02  Ecografías";
+  auto tooltip = [&](const char* tecnico, const char* hora) {
+    return QString::fromUtf8("El técnico ") + QString::fromUtf8(tecnico) +
+           QString::fromUtf8(kOtra).arg(QString::fromUtf8(hora));
+  };
+  EXPECT_EQ(Hora(p.page, rec01).tooltip, tooltip("Luis Pérez Sanz", "10:00"));
+  EXPECT_EQ(Hora(p.page, rec07).tooltip, tooltip("07", "12:00"));
+
+  // A second technician of the same name.
+  xb::Dataset& vet = *p->oDbfControlador;
+  vet.AddNew();
+  vet.FieldPut("CODIGO", xb::Value::Char("03"));
+  vet.FieldPut("NOMBRE", xb::Value::Char("Luis P\xE9rez Sanz"));
+  ASSERT_TRUE(vet.Update());
+  EXPECT_EQ(Hora(p.page, rec01).tooltip, tooltip("Luis Pérez Sanz (01)", "10:00"));
 }
 
 // A visit booked after the farm left, under a code no active farm holds: the last

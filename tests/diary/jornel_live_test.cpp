@@ -226,16 +226,16 @@ TEST(JornelResumen, CountsThePeriodInViewAndFollowsFilterAndOtherSeats) {
   // No bounds: the cursor's day (Thursday 7: one pending with 1.234, one done without
   // a farm, which adds nothing to the total).
   ASSERT_EQ(Actual(p.page), kJueves7);
-  EXPECT_EQ(p->cResumen(), "Día 07/03/24: 1 pendiente, 1 realizada, 0 canceladas; número total: 1.234");
+  EXPECT_EQ(p->cResumen(), "Día 07/03/24: 1 pendiente, 1 realizada, 0 canceladas, 0 traspasadas; número total: 1.234");
 
   // This week, Monday 4 to Sunday 10.
   p->MuestraParcial("S");
   EXPECT_EQ(p->cResumen(),
-            "Del 04/03/24 al 10/03/24: 2 pendientes, 1 realizada, 1 cancelada; número total: 1.234");
-  // Done work hidden: the list holds no done or cancelled entries.
+            "Del 04/03/24 al 10/03/24: 2 pendientes, 1 realizada, 1 cancelada, 1 traspasada; número total: 1.234");
+  // Done work hidden: the list holds no done or cancelled entries, the moved ones stay.
   p->SetFiltro();
   EXPECT_EQ(p->cResumen(),
-            "Del 04/03/24 al 10/03/24: 2 pendientes, 0 realizadas, 0 canceladas; número total: 1.234");
+            "Del 04/03/24 al 10/03/24: 2 pendientes, 0 realizadas, 0 canceladas, 1 traspasada; número total: 1.234");
   p->SetFiltro();
 
   // Another seat: a change of state (no index counter moves) and a new entry.
@@ -244,21 +244,23 @@ TEST(JornelResumen, CountsThePeriodInViewAndFollowsFilterAndOtherSeats) {
   otro.Cambia(kFestivo8, "ESTADO", "C");
   EXPECT_GE(Espera([&] {
               return p->cResumen() ==
-                     "Del 04/03/24 al 10/03/24: 1 pendiente, 1 realizada, 2 canceladas; número total: 1.234";
+                     "Del 04/03/24 al 10/03/24: 1 pendiente, 1 realizada, 2 canceladas, 1 traspasada; número total: 1.234";
             }, 3000), 0)
       << p->cResumen().toStdString();
   otro.Alta(QDate(2024, 3, 10), "0800", "AB", "02", "R", 100);
   EXPECT_GE(Espera([&] {
               return p->cResumen() ==
-                     "Del 04/03/24 al 10/03/24: 1 pendiente, 2 realizadas, 2 canceladas; número total: 1.334";
+                     "Del 04/03/24 al 10/03/24: 1 pendiente, 2 realizadas, 2 canceladas, 1 traspasada; número total: 1.334";
             }, 3000), 0)
       << p->cResumen().toStdString();
   ASSERT_FALSE(ofrecidos.isEmpty());
   EXPECT_EQ(ofrecidos.back(), p->cResumen());
 
   // Outside insemination mode, no total; an empty period says so with zeros.
-  EXPECT_EQ(TFrmJornel::ResumenTexto({QDate(2024, 3, 4), QDate(2024, 3, 4), 0, 0, 0, 55}, false),
-            "Día 04/03/24: 0 pendientes, 0 realizadas, 0 canceladas");
+  EXPECT_EQ(TFrmJornel::ResumenTexto({QDate(2024, 3, 4), QDate(2024, 3, 4), 0, 0, 0, 0, 55}, false),
+            "Día 04/03/24: 0 pendientes, 0 realizadas, 0 canceladas, 0 traspasadas");
+  EXPECT_EQ(TFrmJornel::ResumenTexto({QDate(2024, 3, 4), QDate(2024, 3, 8), 1, 2, 1, 2, 0}, false),
+            "Del 04/03/24 al 08/03/24: 1 pendiente, 2 realizadas, 1 cancelada, 2 traspasadas");
   EXPECT_EQ(TFrmJornel::ResumenTexto({}, true), "");
 }
 

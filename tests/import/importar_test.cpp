@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "../data/data_test_util.h"
+#include "data/file_dat.h"
 #include "engine/dbf_table.h"
 #include "import/frm_her_importar.h"
 #include "import/importar.h"
@@ -102,54 +103,80 @@ TEST(Importar, TheSegFileHoldsThePreviousGeneration) {
 struct FailureCase {
   const char* name;
   std::function<void(const ImportDir&)> setup;
+  // "{velmo}" stands for the folder of the sources, "{datos}" for the data directory.
   const char* message;
   size_t replaced;  // steps done before the one that stops
   size_t absent = SIZE_MAX;
 };
 
+QString Expected(const char* message, const ImportDir& dir) {
+  return U(message)
+      .replace(U("{velmo}"), QString::fromStdString(dir.Velmo()))
+      .replace(U("{dir}"), QString::fromStdString(dir.path()))
+      .replace(U("{datos}"), QString::fromStdString(fs::current_path().string()));
+}
+
+// An import cut short between its renames: the previous copy and no table.
+void CutShort(const char* local, const char* seg) {
+  fs::rename(local, seg);
+}
+
 const FailureCase kFailures[] = {
     {"farm source missing", [](const ImportDir& d) { fs::remove(d.Velmo() + "ganaderi.dbf"); },
-     "No se encuentra el fichero de ganaderías en Velmo", 0},
+     "No se encuentra el fichero de ganaderías en Velmo\nCarpeta de Velmo: {velmo}", 0},
     {"retired-farm source missing",
      [](const ImportDir& d) { fs::remove(d.Velmo() + "GanBaja.dat"); },
-     "No se encuentra el fichero de ganaderías de baja en Velmo", 1},
+     "No se encuentra el fichero de ganaderías de baja en Velmo\nCarpeta de Velmo: {velmo}", 1},
     {"technician source missing",
      [](const ImportDir& d) { fs::remove(d.Velmo() + "Controla.dbf"); },
-     "No se encuentra el fichero de controladores en Velmo", 2},
+     "No se encuentra el fichero de controladores en Velmo\nCarpeta de Velmo: {velmo}", 2},
     {"folder without its separator",
      [](const ImportDir& d) { d.WriteIni(d.File("velmo")); },
-     "No se encuentra el fichero de ganaderías en Velmo", 0},
-    {"local farms missing", [](const ImportDir&) { fs::remove("ganaderi.dat"); },
+     "No se encuentra el fichero de ganaderías en Velmo\nCarpeta de Velmo: {dir}/velmo\n"
+     "PathVelmo en jornel.ini debe terminar en /",
+     0},
+    {"folder as the system writes it, without its separator",
+     [](const ImportDir& d) { d.WriteIni(".\\VELMO"); },
+     "No se encuentra el fichero de ganaderías en Velmo\nCarpeta de Velmo: .\\VELMO\n"
+     "PathVelmo en jornel.ini debe terminar en \\",
+     0},
+    {"local farms missing after an import cut short",
+     [](const ImportDir&) { CutShort("ganaderi.dat", "ganaderi.seg"); },
      "No se encuentra la base de datos de ganaderías", 0, 0},
-    {"local technicians missing", [](const ImportDir&) { fs::remove("Controla.dat"); },
+    {"local technicians missing after an import cut short",
+     [](const ImportDir&) { CutShort("Controla.dat", "Controla.seg"); },
      "No se encuentra la base de datos de técnicos", 2, 2},
     {"farm source cut short",
      [](const ImportDir& d) {
        const std::string f = d.Velmo() + "ganaderi.dbf";
        fs::resize_file(f, fs::file_size(f) - 40);
      },
-     "No se puede abrir la base de datos de ganaderos en Velmo", 0},
+     "No se puede abrir la base de datos de ganaderos en Velmo\nCarpeta de Velmo: {velmo}", 0},
     {"retired-farm source with a wrong header",
      [](const ImportDir& d) { Overwrite(d.Velmo() + "GanBaja.dat", "Esto no es una tabla\r\n"); },
-     "No se puede abrir la base de datos de ganaderos de baja en Velmo", 1},
+     "No se puede abrir la base de datos de ganaderos de baja en Velmo\nCarpeta de Velmo: {velmo}",
+     1},
     {"retired-farm source without BAJA",
      [](const ImportDir& d) {
        itest::WriteRows(d.Velmo() + "GanBaja.dat", itest::FarmLayout(false), {{{"SIGLA", "EF"}}});
      },
-     "No se puede abrir la base de datos de ganaderos de baja en Velmo", 1},
+     "No se puede abrir la base de datos de ganaderos de baja en Velmo\nCarpeta de Velmo: {velmo}",
+     1},
     {"technician source without NOMBRE",
      [](const ImportDir& d) {
        itest::WriteRows(d.Velmo() + "Controla.dbf", {{"CODIGO", 'C', 2, 0}, {"CIF", 'C', 9, 0}},
                         {{{"CODIGO", "07"}}});
      },
-     "No se puede abrir la base de datos de controladores en Velmo", 2},
+     "No se puede abrir la base de datos de controladores en Velmo\nCarpeta de Velmo: {velmo}", 2},
     {"empty folder: the retired-farm source is the local table itself",
      [](const ImportDir& d) {
        fs::copy_file(d.Velmo() + "ganaderi.dbf", "ganaderi.dbf");
        fs::copy_file(d.Velmo() + "Controla.dbf", "Controla.dbf");
        d.WriteIni("");
      },
-     "No se puede abrir la base de datos de ganaderos de baja en Velmo", 1},
+     "No se puede abrir la base de datos de ganaderos de baja en Velmo\n"
+     "Carpeta de Velmo: la carpeta de datos, {datos} (PathVelmo en jornel.ini está vacío)",
+     1},
     {"a directory in the way of the temporary table",
      [](const ImportDir&) { fs::create_directories("Controla.tmp/x"); },
      "No se puede crear el fichero Controla.tmp", 2},
@@ -165,12 +192,62 @@ TEST(Importar, EachFailureStopsWithItsMessage) {
     c.setup(dir);
     const Outcome r = Importa();
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.messages, QStringList{U(c.message)});
+    EXPECT_EQ(r.messages, QStringList{Expected(c.message, dir)});
     dir.ExpectReplaced(c.replaced, c.absent);
     for (const TPasoImportar& p : PASOSIMPORTAR()) {
       if (fs::is_regular_file(p.cTmp)) ADD_FAILURE() << p.cTmp << " left behind";
     }
   }
+}
+
+// A new office: "/A" made the diary's own tables, and the farms, the retired farms and
+// the technicians come with the first import. Each missing table is made with the fields
+// the program reads, held while its copy is made and then replaced like any other.
+TEST(Importar, ANewOfficeGetsTheTablesItNeverHad) {
+  const std::vector<std::vector<size_t>> missing = {{0, 1, 2}, {2}, {1}};
+  for (const std::vector<size_t>& steps : missing) {
+    SCOPED_TRACE(testing::PrintToString(steps));
+    ImportDir dir;
+    for (size_t step : steps) {
+      fs::remove(Sources()[step].local);
+      fs::remove(Sources()[step].index);
+    }
+    const Outcome r = Importa();
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join('|').toStdString();
+    dir.ExpectReplaced(3);
+    for (size_t step : steps) {
+      const TPasoImportar& p = PASOSIMPORTAR()[step];
+      const dtest::Table seg = dtest::ReadTable(p.cSeg);
+      EXPECT_TRUE(seg.records.empty()) << p.cSeg;
+      EXPECT_EQ(dtest::FieldNames(seg).size(), ESTRUCTURAVELMO(p.cArea).size()) << p.cSeg;
+    }
+  }
+}
+
+// A new office whose import stops at the retired farms: the table made for them stays,
+// empty and with its index, for the windows to read.
+TEST(Importar, ANewOfficeKeepsTheTableMadeForAStepThatStopped) {
+  ImportDir dir;
+  for (const itest::SourceTable& t : Sources()) {
+    fs::remove(t.local);
+    fs::remove(t.index);
+  }
+  itest::WriteRows(dir.Velmo() + "GanBaja.dat", itest::FarmLayout(false), {{{"SIGLA", "EF"}}});
+  const Outcome r = Importa();
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.messages,
+            QStringList{Expected("No se puede abrir la base de datos de ganaderos de baja en "
+                                 "Velmo\nCarpeta de Velmo: {velmo}",
+                                 dir)});
+  EXPECT_EQ(dtest::ReadTable("ganaderi.dat").records.size(), 2u);
+  const dtest::Table baja = dtest::ReadTable("GanBaja.dat");
+  EXPECT_TRUE(baja.records.empty());
+  std::vector<std::string> layout;
+  for (const xb::FieldDef& f : ESTRUCTURAVELMO("GANBAJA")) layout.push_back(f.name);
+  EXPECT_EQ(dtest::FieldNames(baja), layout);
+  EXPECT_TRUE(dtest::IndexProblems("GanBaja.dat", "GanBaja.ind").empty());
+  EXPECT_FALSE(fs::exists("Controla.dat"));
 }
 
 // The file system refusing a step's delete or rename: the local table stays whole.

@@ -4,11 +4,6 @@
 
 namespace {
 
-xb::FieldDef C(const char* cName, int nWidth) {
-  return {cName, 'C', static_cast<uint16_t>(nWidth), 0};
-}
-xb::FieldDef D(const char* cName) { return {cName, 'D', 8, 0}; }
-
 QString U(const char* cText) { return QString::fromUtf8(cText); }
 
 struct Granja {
@@ -57,28 +52,6 @@ std::vector<QVariant> FilaGranja(const Granja& g, bool lBaja) {
 
 }  // namespace
 
-std::vector<xb::FieldDef> DEMOCAMPOSGANADERIA(bool lBaja) {
-  std::vector<xb::FieldDef> f = {C("SIGLA", 2), C("GANADERO", 40), C("CIF", 10), D("ALTA")};
-  if (lBaja) f.push_back(D("BAJA"));
-  const std::vector<xb::FieldDef> aResto = {
-      C("DIRECCION", 40), C("POBLACION", 30), C("PROVINCIA", 20), C("CPOSTAL", 5),
-      C("CPROVINCIA", 2), C("TELEFONO", 12), C("EXPLOTAC", 40), C("NUMEXPLOT", 6),
-      C("CODEXPLOT", 14), C("NUCLEO", 3), C("CONTROLADO", 2), C("NOMPOSTAL", 40),
-      C("DIRPOSTAL1", 40), C("DIRPOSTAL2", 40), C("POBPOSTAL", 30), C("CODPOSTAL", 5),
-      C("PROVPOSTAL", 20), C("CHURRA", 1), C("OTROSCODEX", 40), C("PROLIFIC", 1)};
-  f.insert(f.end(), aResto.begin(), aResto.end());
-  xb::LayoutFields(&f);
-  return f;
-}
-
-std::vector<xb::FieldDef> DEMOCAMPOSTECNICO() {
-  std::vector<xb::FieldDef> f = {C("CODIGO", 2),    C("NOMBRE", 35),   C("CIF", 9),
-                                 C("DIRECCION", 30), C("POBLACION", 30), C("CPOSTAL", 5),
-                                 C("PROVINCIA", 19), C("TELEFONO", 9)};
-  xb::LayoutFields(&f);
-  return f;
-}
-
 TDemoTabla DEMOGANADERIAS() {
   static const Granja aGranjas[] = {
       {"AB", "Hermanos Alonso Benito S.C.", "J49012345", QDate(1995, 3, 14), {},
@@ -121,7 +94,7 @@ TDemoTabla DEMOGANADERIAS() {
        "C/ Corredera, 3", "Fuentesaúco", "Zamora", "49400", "980600732", "Los Cotos",
        "0149", "ES490750000149", "01", "05", "S", "S", "", "", "", "", ""},
   };
-  TDemoTabla t{"GANADERIA", DEMOCAMPOSGANADERIA(false), {}, {}};
+  TDemoTabla t{"GANADERIA", ESTRUCTURAVELMO("GANADERIA"), {}, {}};
   for (const Granja& g : aGranjas) t.aFilas.push_back(FilaGranja(g, false));
   return t;
 }
@@ -139,7 +112,7 @@ TDemoTabla DEMOGANBAJA() {
        "Ctra. de Zamora, km 12", "Guarrate", "Zamora", "49430", "980601590", "Valdeguarrate",
        "0121", "ES490880000121", "01", "05", "S", "N", "", "", "", "", ""},
   };
-  TDemoTabla t{"GANBAJA", DEMOCAMPOSGANADERIA(true), {}, {}};
+  TDemoTabla t{"GANBAJA", ESTRUCTURAVELMO("GANBAJA"), {}, {}};
   for (const Granja& g : aGranjas) t.aFilas.push_back(FilaGranja(g, true));
   return t;
 }
@@ -161,7 +134,7 @@ TDemoTabla DEMOTECNICOS() {
       {"05", "Óscar Villar Domínguez", "07965321V", "C/ Toro, 61", "Salamanca", "37002",
        "Salamanca", "655678901"},
   };
-  TDemoTabla t{"VET", DEMOCAMPOSTECNICO(), {}, {}};
+  TDemoTabla t{"VET", ESTRUCTURAVELMO("VET"), {}, {}};
   for (const Tecnico& c : aTecnicos) {
     t.aFilas.push_back({U(c.cCodigo), U(c.cNombre), U(c.cCif), U(c.cDireccion),
                         U(c.cPoblacion), U(c.cCPostal), U(c.cProvincia), U(c.cTelefono)});

@@ -22,11 +22,8 @@ struct TDemoTabla {
   std::vector<QString> aNotas;                // diary only: each entry's note ("" none)
 };
 
-// The farm tables and the technicians' table take the layout of the association's
-// files, which the program never creates: these are the widths the demo gives them.
-std::vector<xb::FieldDef> DEMOCAMPOSGANADERIA(bool lBaja);
-std::vector<xb::FieldDef> DEMOCAMPOSTECNICO();
-
+// The farm tables and the technicians' table take the fields the program reads of the
+// association's files (ESTRUCTURAVELMO).
 TDemoTabla DEMOGANADERIAS();
 TDemoTabla DEMOGANBAJA();
 TDemoTabla DEMOTECNICOS();
