@@ -54,6 +54,8 @@ Dialogo Repite(TFrmJornel* page, uint32_t recno, const std::function<void(TFrmRe
     }
     jtest::Pulsa(f->oAceptar);
     d.escritas = f->nEscritas;
+    // Nothing written: the dialog stays open for another try.
+    if (f->isVisible()) f->reject();
   });
   MNUREPETIR(page, recno);
   TFrmRepetir::SetShowHook({});
