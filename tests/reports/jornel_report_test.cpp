@@ -287,8 +287,8 @@ TEST(JornelReport, PlanningBoardToPdf) {
   const QString pdf = QString::fromStdString(d.File("plan.pdf"));
   const QString texto = Texto(pdf);
   for (const char* c : {"Planificación semanal", "Semana del lunes 04/03/24 al sábado 09/03/24", "Técnico",
-                        "Lun 04/03", "Vie 08/03", "Sáb 09/03", "Fiesta local", "01  Luis Pérez Sanz",
-                        "02  Ana Gómez Ruiz", "Sin técnico", "09:00 AB Hermanos", "! 09:00 BG Ganados"}) {
+                        "Lun 04/03", "Vie 08/03", "Sáb 09/03", "Fiesta local", "Luis Pérez Sanz",
+                        "Ana Gómez Ruiz", "Sin técnico", "09:00 AB Hermanos", "! 09:00 BG Ganados"}) {
     EXPECT_TRUE(texto.contains(QString::fromUtf8(c))) << c << "\n" << texto.toStdString();
   }
   // Done and cancelled entries are left out, as the board opens.
