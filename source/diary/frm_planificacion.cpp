@@ -224,7 +224,7 @@ void TPlanRejilla::paintEvent(QPaintEvent*) {
                             : oFila.cNombre.isEmpty() ? oFila.cTecnico
                                                       : oFila.cTecnico + QStringLiteral("  ") + oFila.cNombre;
     p.drawText(QRect(6, y + 3, kAnchoTecnico - 10, nLinea), Qt::AlignLeft | Qt::AlignVCenter,
-               fm.elidedText(cTitulo, Qt::ElideRight, kAnchoTecnico - 10));
+               QFontMetrics(oNegrita).elidedText(cTitulo, Qt::ElideRight, kAnchoTecnico - 10));
     p.setFont(font());
     for (int d = 0; d < Dias(); ++d) {
       const QRect oCelda(IzquierdaDia(d), y, nAncho, h);
