@@ -4,9 +4,6 @@
 // the next week and back, each painted. The board reads only the week's entries
 // through the diary's day order, so its cost follows the week and not the diary; the
 // targets are 200 ms for the opening and 100 ms for a step.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,6 +14,7 @@
 #include <string>
 
 #include "bench_dir.h"
+#include "build_child.h"
 #include "bench_tables.h"
 #include "data/file_dat.h"
 #include "diary/frm_planificacion.h"
@@ -35,11 +33,7 @@ bench::TempFolder& Dir() {
   return d;
 }
 
-using bench::C;
-using bench::Code;
-using bench::D;
-using bench::MakeTable;
-using bench::Put;
+using namespace bench;
 
 int32_t Jdn(const QDate& d) { return xb::JdnFromYmd(d.year(), d.month(), d.day()); }
 
@@ -87,16 +81,8 @@ xb::Status MakeData() {
 
 // Built in a child process, so that the others measure the board and not the build.
 void BM_MakeDiary(benchmark::State& state) {
-  Dir();
-  for (auto _ : state) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(MakeData().ok() ? 0 : 1);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("building the diary failed");
-    }
-  }
-  std::filesystem::current_path(Dir().path);
+  // The folder made here, so that the child builds in the one the parent keeps.
+  bench::BuildInChild(state, Dir().path, MakeData);
 }
 
 void Paint(TFrmPlanificacion* w) { benchmark::DoNotOptimize(w->grab().toImage()); }
