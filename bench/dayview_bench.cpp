@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench_dir.h"
+#include "build_child.h"
 #include "bench_tables.h"
 #include "data/file_dat.h"
 #include "dataset/dataset.h"
@@ -147,16 +148,8 @@ struct View {
 // Built in a child process, so that the peak memory of the other benchmarks is the
 // day view's and not the index build's.
 void BM_MakeDiary(benchmark::State& state) {
-  Dir();  // made here, so that the child builds in the folder the parent keeps
-  for (auto _ : state) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(MakeData().ok() ? 0 : 1);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("building the diary failed");
-    }
-  }
-  std::filesystem::current_path(Dir().path);
+  // The folder made here, so that the child builds in the one the parent keeps.
+  bench::BuildInChild(state, Dir().path, MakeData);
 }
 
 // Creating the page (seven tables opened, grid built, today sought) and painting it.

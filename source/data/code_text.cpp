@@ -80,11 +80,16 @@ QString EVENTOTXT(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetire
 
 bool GANADERIABAJA(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
                    xb::Dataset* oEvents, QString* cTexto, int32_t* nBaja) {
-  if (!Usable(oEntry) || !Usable(oRetired)) return false;
-  const std::string cCode = oEntry->FieldGet("EVENTO").str;
+  if (!Usable(oEntry)) return false;
+  return GANADERIABAJA(oEntry->FieldGet("EVENTO").str, oEntry->FieldGet("FECHA").jdn, oFarms, oRetired, oEvents,
+                       cTexto, nBaja);
+}
+
+bool GANADERIABAJA(const std::string& cCode, int32_t nDay, xb::Dataset* oFarms, xb::Dataset* oRetired,
+                   xb::Dataset* oEvents, QString* cTexto, int32_t* nBaja) {
+  if (!Usable(oRetired)) return false;
   const std::string cKey = TrimRight(cCode);
   if (cKey.empty()) return false;
-  const int32_t nDay = oEntry->FieldGet("FECHA").jdn;
   if (Usable(oFarms) && SeekCode(oFarms, "SIGLA", cCode) &&
       OnOrBefore(oFarms->FieldGet("ALTA").jdn, nDay)) {
     return false;

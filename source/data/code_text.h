@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 
 namespace xb {
 class Dataset;
@@ -30,6 +31,9 @@ xb::Dataset* EVENTOFICHA(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* 
 // (a visit booked after the farm left). *cTexto gets its code, two blanks and name,
 // *nBaja the day it left (0 when blank).
 bool GANADERIABAJA(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
+                   xb::Dataset* oEvents, QString* cTexto, int32_t* nBaja);
+// The same for a code and a day of an entry not written yet.
+bool GANADERIABAJA(const std::string& cCodigo, int32_t nDia, xb::Dataset* oFarms, xb::Dataset* oRetired,
                    xb::Dataset* oEvents, QString* cTexto, int32_t* nBaja);
 
 // The job's NOMBRE for that code; "" for a blank code or a code not found.

@@ -44,6 +44,17 @@ std::vector<xb::FieldDef> ESTRUCTURA(const std::string& cName) {
   if (name == "FIESTA") {
     return Layout({{"FECHA", 'D', 8, 0}, {"NOMBRE", 'C', 40, 0}, {"FESTIVO", 'C', 1, 0}});
   }
+  if (name == "REPETICION") {
+    // The entries of one repetition, each with its values as written: an entry that
+    // still has them is one the repetition may move or delete later.
+    return Layout({{"GRUPO", 'N', 10, 0},
+                   {"ENTRADA", 'N', 10, 0},
+                   {"FECHA", 'D', 8, 0},
+                   {"HORA", 'C', 4, 0},
+                   {"EVENTO", 'C', 2, 0},
+                   {"TRABAJO", 'C', 2, 0},
+                   {"CONTROLA", 'C', 2, 0}});
+  }
   return {};
 }
 
@@ -74,9 +85,9 @@ std::vector<xb::FieldDef> ESTRUCTURAVELMO(const std::string& cName) {
 
 QStringList ESTRUCTURALIST(const std::string& cName) {
   const std::string name = xb::port::UpperAscii(cName);
-  if (name == "ARRAYESTRUCTURAS") return {"JORNEL", "EVENTO", "FIESTA", "TRABAJO"};
+  if (name == "ARRAYESTRUCTURAS") return {"JORNEL", "EVENTO", "FIESTA", "TRABAJO", "REPETICION"};
   if (name == "ARRAYINDICES") {
-    return {"JORNEL", "EVENTO", "FIESTA", "GANADERIA", "GANBAJA", "TRABAJO", "VET"};
+    return {"JORNEL", "EVENTO", "FIESTA", "GANADERIA", "GANBAJA", "TRABAJO", "VET", "REPETICION"};
   }
   return {};
 }
@@ -124,6 +135,11 @@ TFileDat FILEDAT(const std::string& cName) {
     d.cFileInd = "Controla.ind";
     d.cMsg = QString::fromUtf8("Técnicos");
     d.aIndices = codigo("Codigo");
+  } else if (d.cAlias == "REPETICION") {
+    d.cFileDat = "Repite.dat";
+    d.cFileInd = "Repite.ind";
+    d.cMsg = "Repeticiones";
+    d.aIndices = {{"Entrada", "Str(Entrada,10)", "Entrada"}, {"Grupo", "Str(Grupo,10)+Dtos(Fecha)", "Grupo"}};
   } else {
     return d;
   }

@@ -8,6 +8,7 @@
 
 #include "data/code_text.h"
 #include "data/abre_datos.h"
+#include "diary/jornel_conflictos.h"
 #include "diary/jornel_text.h"
 #include "lib/app_data.h"
 #include "lib/config.h"
@@ -302,13 +303,6 @@ void TFrmJornel::MuestraFiesta() {
   oFiesta->setText(HayEntrada() ? NombreFiesta(oDbfJornel->FieldGet("FECHA").jdn) : QString());
 }
 
-QString TFrmJornel::NombreFiesta(int32_t nJdn) {
-  if (nJdn == 0 || !oDbfFiesta->active()) return {};
-  if (!oDbfFiesta->Seek(xb::Value::Date(nJdn))) return {};
-  return TextoDe(oDbfFiesta->FieldGet("NOMBRE"));
-}
+QString TFrmJornel::NombreFiesta(int32_t nJdn) { return NOMBREFIESTA(oDbfFiesta.get(), nJdn); }
 
-bool TFrmJornel::EsFestivo(int32_t nJdn) {
-  if (nJdn == 0 || !oDbfFiesta->active()) return false;
-  return oDbfFiesta->Seek(xb::Value::Date(nJdn)) && oDbfFiesta->FieldGet("FESTIVO").str == "S";
-}
+bool TFrmJornel::EsFestivo(int32_t nJdn) { return ESFESTIVO(oDbfFiesta.get(), nJdn); }

@@ -123,11 +123,19 @@ void TFrmJornelEdit::CreateForm() {
   oBtnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
   oBtnCancelar->setGeometry(404, 231, 80, 25);
   connect(oBtnCancelar, &QPushButton::clicked, this, &TFrmJornelEdit::BtnCancelarClick);
+  oBtnRepetir = new QPushButton(QStringLiteral("&Repetir..."), this);
+  oBtnRepetir->setGeometry(15, 231, 80, 25);
+  oBtnRepetir->setToolTip(QString::fromUtf8("Grabar la anotación y repetirla cada cierto tiempo"));
+  connect(oBtnRepetir, &QPushButton::clicked, this, [this] {
+    lRepetir = true;
+    BtnAceptarClick();
+    if (isVisible()) lRepetir = false;
+  });
   // Enter moves between the fields; no button takes it unless it has the focus.
-  for (QPushButton* b : {oBtnAceptar, oBtnCancelar}) b->setAutoDefault(false);
+  for (QPushButton* b : {oBtnAceptar, oBtnCancelar, oBtnRepetir}) b->setAutoDefault(false);
 
   QWidget* aOrden[] = {oFecha, oHora, oEvento, oTrabajo, oNumero,
-                       oTecnico, oEstado, oBtnAceptar, oBtnCancelar};
+                       oTecnico, oEstado, oBtnAceptar, oBtnCancelar, oBtnRepetir};
   for (size_t i = 1; i < std::size(aOrden); ++i) setTabOrder(aOrden[i - 1], aOrden[i]);
 
   // No check runs on the way to Cancelar, the date's neither: asking for a date

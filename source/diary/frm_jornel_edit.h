@@ -33,6 +33,7 @@
 // layer, nothing is written and the dialog closes all the same.
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -83,6 +84,9 @@ class TFrmJornelEdit : public QDialog {
   QLabel* oTecnicoTxt = nullptr;
   QPushButton* oBtnAceptar = nullptr;
   QPushButton* oBtnCancelar = nullptr;
+  // Accepts, then the entry written is repeated ("Repetir anotación").
+  QPushButton* oBtnRepetir = nullptr;
+  bool lRepetir = false;
 
   // --- The three modes; false when the entry cannot be had (the dialog is then not
   // shown). ---
@@ -152,6 +156,19 @@ class TFrmJornelEdit : public QDialog {
 // the day view's list is refreshed: an added entry becomes its current row, shown at
 // the top.
 void JORNELEDIT(TFrmJornel* oJornel, bool lEditar, bool lCopiar = false);
+
+// The same editor for windows other than the day view (the planning board), which
+// still lends its catalogues: the entry nRecno, or with nRecno 0 a new entry with the
+// day and the technician given. The dialog stands over oEncima. Returns the record
+// written, 0 when nothing was.
+uint32_t JORNELEDITREGISTRO(TFrmJornel* oJornel, QWidget* oEncima, uint32_t nRecno,
+                            const QDate& dFecha = {}, const QString& cTecnico = {});
+// Moves the entry (or adds a copy of it, lCopiar) to another day and technician as if
+// both had been typed into the editor and accepted: the editor's checks and messages,
+// only the changed fields written under a record lock (a copy appended). Returns the
+// record written, 0 when refused or not written (the user has been told).
+uint32_t JORNELMUEVE(TFrmJornel* oJornel, uint32_t nRecno, const QDate& dFecha, const QString& cTecnico,
+                     bool lCopiar);
 
 // A number as the number field holds it: the thousands dots go, then the leading
 // digits count, after an optional sign ("1.234" is 1234, "12a" is 12, "abc" is 0).

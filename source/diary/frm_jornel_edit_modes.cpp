@@ -6,8 +6,10 @@
 
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
+#include "diary/jornel_repeticion.h"
 #include "diary/jornel_text.h"
 #include "lib/config.h"
+#include "lib/date_input.h"
 #include "qt/browse.h"
 #include "qt/text_codec.h"
 
@@ -119,8 +121,9 @@ void JORNELEDIT(TFrmJornel* oJornel, bool lEditar, bool lCopiar) {
   TFrmJornelEdit oForm(oJornel);
   if (!oForm.oDbf->active()) return;
   if (lEditar) {
-    if (oForm.Edita(nActual)) oForm.exec();
+    const bool lAceptado = oForm.Edita(nActual) && oForm.exec() == TFrmJornelEdit::kAceptar;
     oJornel->oBrowse->Refresh();
+    if (lAceptado && oForm.lRepetir) MNUREPETIR(oJornel, oForm.nRecnoGrabado);
     return;
   }
   if (lCopiar) {
@@ -132,6 +135,7 @@ void JORNELEDIT(TFrmJornel* oJornel, bool lEditar, bool lCopiar) {
     oForm.Alta();
   }
   if (oForm.exec() != TFrmJornelEdit::kAceptar) return;
+  if (oForm.lRepetir) MNUREPETIR(oJornel, oForm.nRecnoGrabado);
   if (SeVe(oLista, oForm.nRecnoGrabado)) {
     oLista.Refresh();
     oJornel->oBrowse->SetCurrentAsTop();
@@ -145,4 +149,53 @@ void JORNELEDIT(TFrmJornel* oJornel, bool lEditar, bool lCopiar) {
     oLista.GoTo(0);
   }
   oJornel->oBrowse->Refresh();
+}
+
+namespace {
+
+// What the day view shows after a write from another window: the same row, redrawn.
+void RefrescaJornel(TFrmJornel* oJornel) {
+  if (oJornel->oBrowse != nullptr) oJornel->oBrowse->Refresh();
+}
+
+}  // namespace
+
+uint32_t JORNELEDITREGISTRO(TFrmJornel* oJornel, QWidget* oEncima, uint32_t nRecno, const QDate& dFecha,
+                            const QString& cTecnico) {
+  if (oJornel == nullptr || !oJornel->oDbfJornel->active()) return 0;
+  TFrmJornelEdit oForm(oJornel);
+  if (!oForm.oDbf->active()) return 0;
+  if (oEncima != nullptr) oForm.setParent(oEncima, oForm.windowFlags());
+  if (nRecno != 0) {
+    if (!oForm.Edita(nRecno)) return 0;
+  } else {
+    oForm.Alta();
+    if (dFecha.isValid()) oForm.oFecha->setText(DTOC2(dFecha));
+    oForm.oTecnico->setText(cTecnico.trimmed());
+    oForm.Inicializa();
+  }
+  const bool lAceptado = oForm.exec() == TFrmJornelEdit::kAceptar;
+  RefrescaJornel(oJornel);
+  if (lAceptado && oForm.lRepetir) MNUREPETIR(oJornel, oForm.nRecnoGrabado);
+  return lAceptado ? oForm.nRecnoGrabado : 0;
+}
+
+uint32_t JORNELMUEVE(TFrmJornel* oJornel, uint32_t nRecno, const QDate& dFecha, const QString& cTecnico,
+                     bool lCopiar) {
+  if (oJornel == nullptr || !oJornel->oDbfJornel->active() || !dFecha.isValid()) return 0;
+  TFrmJornelEdit oForm(oJornel);
+  if (!oForm.oDbf->active()) return 0;
+  if (!(lCopiar ? oForm.Copia(nRecno) : oForm.Edita(nRecno))) return 0;
+  oForm.oFecha->setText(DTOC2(dFecha));
+  oForm.oTecnico->setText(cTecnico.trimmed());
+  // The checks the fields run when the user leaves them, then Aceptar's own.
+  if (!oForm.FechaExit(nullptr) || !oForm.TecnicoExit(nullptr)) {
+    oForm.BtnCancelarClick();
+    return 0;
+  }
+  oForm.BtnAceptarClick();
+  const bool lEscrito = oForm.result() == TFrmJornelEdit::kAceptar;
+  if (!lEscrito && oForm.oDbf->Editing()) oForm.oDbf->Cancel();
+  RefrescaJornel(oJornel);
+  return lEscrito ? oForm.nRecnoGrabado : 0;
 }

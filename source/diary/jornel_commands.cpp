@@ -10,6 +10,7 @@
 #include "diary/frm_jornel_edit.h"
 #include "diary/frm_notas.h"
 #include "diary/jornel_export.h"
+#include "diary/jornel_repeticion.h"
 #include "diary/jornel_text.h"
 #include "lib/date_input.h"
 #include "lib/frm_lee_otra_fecha.h"
@@ -239,6 +240,26 @@ void TFrmJornel::CreaPopup() {
   // The calendar is the reports' work: offered only when the shell has lent it.
   QAction* oCalendario = oPopup->actions().at(oPopup->actions().size() - 2);
   connect(oPopup, &QMenu::aboutToShow, this, [oCalendario] { oCalendario->setVisible(HAYEXPORTACALENDARIO()); });
+
+  // Repeated visits of the entry under the cursor.
+  oPopup->addSeparator();
+  auto bActual = [this](void (*bHaz)(TFrmJornel*, uint32_t)) {
+    return [this, bHaz] {
+      if (HayEntrada()) bHaz(this, oDbfJornel->RecNo());
+    };
+  };
+  QAction* oRepetir = oPopup->addAction(QStringLiteral("&Repetir..."));
+  oRepetir->setStatusTip(QString::fromUtf8("Repetir la anotación cada cierto número de días, semanas o meses"));
+  connect(oRepetir, &QAction::triggered, this, bActual(MNUREPETIR));
+  QMenu* oRepeticion = oPopup->addMenu(QString::fromUtf8("Repetició&n"));
+  oRepeticion->menuAction()->setStatusTip(
+      QString::fromUtf8("Las anotaciones pendientes y sin cambios de la repetición de esta anotación"));
+  QAction* oMueve = oRepeticion->addAction(QStringLiteral("&Mover las pendientes..."));
+  oMueve->setStatusTip(QString::fromUtf8("Mover unos días las anotaciones pendientes y sin cambios de la repetición"));
+  connect(oMueve, &QAction::triggered, this, bActual(MNUREPETICIONMUEVE));
+  QAction* oBorra = oRepeticion->addAction(QStringLiteral("&Borrar las pendientes"));
+  oBorra->setStatusTip(QString::fromUtf8("Borrar las anotaciones pendientes y sin cambios de la repetición"));
+  connect(oBorra, &QAction::triggered, this, bActual(MNUREPETICIONBORRA));
 }
 
 void TFrmJornel::BrowseContextMenu(const QPoint& oGlobal, const QPoint& oViewport, int nRow) {

@@ -17,6 +17,9 @@
 #include <QStringList>
 
 #include "data/code_text.h"
+#include "diary/jornel_conflictos.h"
+
+#include "dataset/dataset.h"
 #include "diary/frm_jornel.h"
 #include "diary/jornel_colors.h"
 #include "diary/jornel_text.h"
@@ -53,30 +56,36 @@ QString Tecnico(const std::string& cCodigo, xb::Dataset* oTecnicos) {
 
 QColor COLORCONFLICTO() { return QColor(255, 128, 0); }
 
-QString TFrmJornel::Conflictos(xb::Dataset& oDbf) {
-  if (!lConflictos || !oDbf.active() || oDbf.Eof() || !EnBlanco(oDbf.FieldGet("ESTADO").str)) {
+QString CONFLICTOS(xb::Dataset& oDbf, const TTablasConflicto& t) {
+  if (!oDbf.active() || oDbf.Eof() || !EnBlanco(oDbf.FieldGet("ESTADO").str)) {
     return {};
   }
-  const int32_t nJdn = oDbf.FieldGet("FECHA").jdn;
-  const std::string cHora = oDbf.FieldGet("HORA").str;
-  const std::string cTecnico = oDbf.FieldGet("CONTROLA").str;
+  return CONFLICTOS(TCitaConflicto{oDbf.FieldGet("FECHA").jdn, oDbf.FieldGet("HORA").str,
+                                   oDbf.FieldGet("CONTROLA").str, oDbf.FieldGet("EVENTO").str, oDbf.RecNo()},
+                    t);
+}
+
+QString CONFLICTOS(const TCitaConflicto& oCita, const TTablasConflicto& t) {
+  const int32_t nJdn = oCita.nJdn;
+  const std::string& cHora = oCita.cHora;
+  const std::string& cTecnico = oCita.cTecnico;
   QStringList aMotivos;
 
-  if (nJdn != 0 && !EnBlanco(cHora) && !EnBlanco(cTecnico) && oDbfCruce->active()) {
-    const uint32_t nPropia = oDbf.RecNo();
+  if (nJdn != 0 && !EnBlanco(cHora) && !EnBlanco(cTecnico) && t.oDbfCruce != nullptr && t.oDbfCruce->active()) {
+    const uint32_t nPropia = oCita.nPropia;
     const std::string cClave = DATETODTOS(JDNTODATE(nJdn)) + cHora;
-    xb::Dataset& c = *oDbfCruce;
+    xb::Dataset& c = *t.oDbfCruce;
     for (bool lHay = c.Seek(cClave, true); lHay && !c.Eof(); c.Skip(1)) {
       if (c.FieldGet("FECHA").jdn != nJdn || c.FieldGet("HORA").str != cHora) break;
       if (c.RecNo() == nPropia || c.FieldGet("CONTROLA").str != cTecnico ||
           !EnBlanco(c.FieldGet("ESTADO").str)) {
         continue;
       }
-      QString cOtra = EVENTOTXT(&c, oDbfGanaderia.get(), oDbfGanBaja.get(), oDbfEvento.get());
+      QString cOtra = EVENTOTXT(&c, t.oDbfGanaderia, t.oDbfGanBaja, t.oDbfEvento);
       const std::string cTrabajo = c.FieldGet("TRABAJO").str;
       if (!EnBlanco(cTrabajo)) {
         const QString cCodigo = Texto(cTrabajo);
-        const QString cNombre = TRABAJOTXT(cCodigo, oDbfTrabajo.get());
+        const QString cNombre = TRABAJOTXT(cCodigo, t.oDbfTrabajo);
         cOtra += (cOtra.isEmpty() ? QString() : QStringLiteral(", ")) + cCodigo +
                  (cNombre.isEmpty() ? QString() : QStringLiteral("  ") + cNombre);
       }
@@ -87,21 +96,38 @@ QString TFrmJornel::Conflictos(xb::Dataset& oDbf) {
     }
   }
 
-  if (EsFestivo(nJdn)) {
-    const QString cNombre = NombreFiesta(nJdn);
+  if (ESFESTIVO(t.oDbfFiesta, nJdn)) {
+    const QString cNombre = NOMBREFIESTA(t.oDbfFiesta, nJdn);
     aMotivos << QStringLiteral("Día festivo") +
                     (cNombre.isEmpty() ? QString() : QStringLiteral(": ") + cNombre);
   }
 
   QString cGanaderia;
   int32_t nBaja = 0;
-  if (GANADERIABAJA(&oDbf, oDbfGanaderia.get(), oDbfGanBaja.get(), oDbfEvento.get(), &cGanaderia,
-                    &nBaja)) {
+  if (GANADERIABAJA(oCita.cEvento, nJdn, t.oDbfGanaderia, t.oDbfGanBaja, t.oDbfEvento, &cGanaderia, &nBaja)) {
     aMotivos << QStringLiteral("Ganadería de baja: ") + cGanaderia +
                     (nBaja == 0 ? QString()
                                 : QStringLiteral(" (baja el %1)").arg(DTOC2(JDNTODATE(nBaja))));
   }
   return aMotivos.join(QLatin1Char('\n'));
+}
+
+
+bool ESFESTIVO(xb::Dataset* oDbfFiesta, int32_t nJdn) {
+  if (nJdn == 0 || oDbfFiesta == nullptr || !oDbfFiesta->active()) return false;
+  return oDbfFiesta->Seek(xb::Value::Date(nJdn)) && oDbfFiesta->FieldGet("FESTIVO").str == "S";
+}
+
+QString NOMBREFIESTA(xb::Dataset* oDbfFiesta, int32_t nJdn) {
+  if (nJdn == 0 || oDbfFiesta == nullptr || !oDbfFiesta->active()) return {};
+  if (!oDbfFiesta->Seek(xb::Value::Date(nJdn))) return {};
+  return Texto(oDbfFiesta->FieldGet("NOMBRE").str);
+}
+
+QString TFrmJornel::Conflictos(xb::Dataset& oDbf) {
+  if (!lConflictos) return {};
+  return CONFLICTOS(oDbf, {oDbfCruce.get(), oDbfGanaderia.get(), oDbfGanBaja.get(), oDbfEvento.get(),
+                           oDbfTrabajo.get(), oDbfFiesta.get()});
 }
 
 void TFrmJornel::BrowseColumn2DrawCell(xb::Dataset& oDbf, TBrowseCell& oCell) {

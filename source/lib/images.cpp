@@ -51,6 +51,7 @@ const TImagen kImagenes[] = {
     {"VerProxima", Fuente::kDibujo, nullptr, DibujaVerProxima},
     {"VerTodo", Fuente::kDibujo, nullptr, DibujaVerTodo},
     {"Pendiente", Fuente::kDibujo, nullptr, DibujaPendiente},
+    {"Planificacion", Fuente::kTema, "x-office-spreadsheet", nullptr},
     {"SALIR", Fuente::kTema, "system-log-out", nullptr},
     // Menus and the diary grid, 16 × 16.
     {"Ok16", Fuente::kDibujo, nullptr, DibujaHecho},

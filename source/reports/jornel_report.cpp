@@ -11,6 +11,7 @@
 //   jornel-report semana --tecnico NN --dia DD/MM/AA --pdf FILE
 //   jornel-report ical --tecnico NN --desde DD/MM/AA --hasta DD/MM/AA --ics FILE
 //   jornel-report csv --desde DD/MM/AA --hasta DD/MM/AA --csv FILE
+//   jornel-report planificacion --dia DD/MM/AA --pdf FILE
 //
 // The options are checked as the dialogs check their fields, with the same messages.
 // Exit status: 0 written; 1 "No existen datos con las condiciones indicadas" (no file
@@ -29,6 +30,7 @@
 
 #include "diary/frm_jornel.h"
 #include "diary/jornel_export.h"
+#include "diary/plan_semana.h"
 #include "lib/app_data.h"
 #include "lib/config.h"
 #include "lib/date_input.h"
@@ -38,6 +40,7 @@
 #include "reports/frm_inf_pte.h"
 #include "reports/frm_inf_semana.h"
 #include "reports/inf_comun.h"
+#include "reports/inf_planificacion.h"
 #include "reports/jornel_ical.h"
 
 namespace {
@@ -54,7 +57,8 @@ const char* const kUso =
     "         [--insemina] --pdf FICHERO\n"
     "     jornel-report semana --tecnico NN --dia DD/MM/AA --pdf FICHERO\n"
     "     jornel-report ical --tecnico NN --desde DD/MM/AA --hasta DD/MM/AA --ics FICHERO\n"
-    "     jornel-report csv --desde DD/MM/AA --hasta DD/MM/AA --csv FICHERO\n";
+    "     jornel-report csv --desde DD/MM/AA --hasta DD/MM/AA --csv FICHERO\n"
+    "     jornel-report planificacion --dia DD/MM/AA --pdf FICHERO\n";
 
 int Dice(const QString& cTexto, int nSalida) {
   std::fprintf(stderr, "%s\n", cTexto.toLocal8Bit().constData());
@@ -144,7 +148,7 @@ int main(int argc, char** argv) {
   // Nobody is there to answer a dialog.
   SETMENSAJESCONSOLA([](const QString& cTexto) { Dice(cTexto, 0); });
   const QStringList aArgs = app.arguments().mid(1);
-  if (aArgs.isEmpty()) return Uso(QStringLiteral("Falta el informe: pendientes, general, semana, ical o csv"));
+  if (aArgs.isEmpty()) return Uso(QStringLiteral("Falta el informe: pendientes, general, semana, ical, csv o planificacion"));
   const QString cInforme = aArgs.first();
   if (PideAyuda(cInforme)) return kEscrito;
   const std::map<QString, std::pair<QStringList, QString>> aInformes = {
@@ -154,6 +158,7 @@ int main(int argc, char** argv) {
       {"semana", {{"--tecnico", "--dia", "--pdf"}, "pdf"}},
       {"ical", {{"--tecnico", "--desde", "--hasta", "--ics"}, "ics"}},
       {"csv", {{"--desde", "--hasta", "--csv"}, "csv"}},
+      {"planificacion", {{"--dia", "--pdf"}, "pdf"}},
   };
   const auto itInforme = aInformes.find(cInforme);
   if (itInforme == aInformes.end()) return Uso(QStringLiteral("Informe desconocido: ") + cInforme);
@@ -203,6 +208,14 @@ int main(int argc, char** argv) {
     if (!LeeTecnico(oTablas, aOpc, &cTecnico, &cNombre)) return kOpcionMala;
     return Resultado(INFSEMANA(oTablas, cTecnico, cNombre, dDia, QString::fromUtf8("Hoja semanal del técnico")),
                      cFichero);
+  }
+  if (cInforme == QLatin1String("planificacion")) {
+    // The board as its window opens it: done and cancelled entries left out.
+    QDate dDia;
+    if (!LeeFecha(aOpc, "dia", &dDia)) return kOpcionMala;
+    TPlanTablas oPlan;
+    if (!oPlan.Abre()) return Dice(oPlan.cError, kFallo);
+    return Resultado(INFPLANIFICACION(oPlan.Lee(dDia, true), QString::fromUtf8("Planificación semanal")), cFichero);
   }
   if (cInforme == QLatin1String("ical") || cInforme == QLatin1String("csv")) {
     QDate dDesde, dHasta;

@@ -21,6 +21,7 @@
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
 #include "diary/frm_notas.h"
+#include "diary/frm_planificacion.h"
 #include "diary/her_entradas_blanco.h"
 #include "diary/jornel_export.h"
 #include "errors/frm_ver_errores_hst.h"
@@ -34,6 +35,7 @@
 #include "reports/frm_inf_general.h"
 #include "reports/frm_inf_pte.h"
 #include "reports/frm_inf_semana.h"
+#include "reports/inf_planificacion.h"
 #include "qt/layout_font.h"
 #include "shell/commands.h"
 #include "shell/global_settings.h"
@@ -229,6 +231,9 @@ void TFrmMain::WireJornel() {
              bPage([this](TFrmJornel* o) { MNUHERENTRADASENBLANCO(this, o); }));
   SetCommand(TCmd::kEstadoSistema, [this] { VERERRORESHST(this); });
   SetCommand(TCmd::kTrabajosPendientes, [this] { NOTASCOMUNES(this); });
+  SetCommand(TCmd::kPlanificacion, [this] { MNUPLANIFICACION(this, Jornel()); });
+  SETIMPRIMEPLANIFICACION(
+      [](const TPlanSemana& s) { INFPLANIFICACION(s, QString::fromUtf8("Planificación semanal")); });
   SetCommand(TCmd::kInfPendientes, [this] { MNUINFPTE(this); });
   SetCommand(TCmd::kInfGeneral, [this] { MNUINFGENERAL(this); });
   SetCommand(TCmd::kInfSemana, [this] { MNUINFSEMANA(this); });
@@ -277,6 +282,13 @@ void TFrmMain::FormKeyDown(QKeyEvent* oEvent) {
       oEvent->accept();
       MnuSalir();
       return;
+    case Qt::Key_F11:
+      if (oEvent->modifiers() == Qt::NoModifier && oCommands->IsSet(TCmd::kPlanificacion)) {
+        oEvent->accept();
+        oCommands->Run(TCmd::kPlanificacion);
+        return;
+      }
+      break;
     case Qt::Key_Insert:
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -36,6 +36,7 @@ enum class TCmd {
   kProxima,
   kTodo,
   kTrabajosPendientes,
+  kPlanificacion,  // the planning board of a week (F11)
 
   // Reports.
   kInfPendientes,

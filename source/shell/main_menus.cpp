@@ -78,6 +78,8 @@ const std::vector<TMenuDef>& MENUDEFS() {
        TCmd::kProxima, false},
       {"Ver", "&Todo", "Mostrar todas las anotaciones de la jornel", kNoImage, TCmd::kTodo, false},
       {"Ver", nullptr, kNoHint, kNoImage, TCmd::kNinguno, false},
+      {"Ver", "P&lanificación semanal", "Ver las citas de todos los técnicos en una semana (F11)",
+       kNoImage, TCmd::kPlanificacion, false},
       {"Ver", "Trabajos &pendientes", "Editar los trabajos pendientes de asignación", kNoImage,
        TCmd::kTrabajosPendientes, false},
 

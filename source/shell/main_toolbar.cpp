@@ -70,6 +70,7 @@ const std::vector<TToolDef>& TOOLDEFS() {
       {"VerSemana", "Semana", TCmd::kSemana, TDrop::kNinguno, false},
       {"VerProxima", "Próxima", TCmd::kProxima, TDrop::kNinguno, false},
       {"VerTodo", "Ver todo", TCmd::kTodo, TDrop::kNinguno, false},
+      {"Planificacion", "Planificación semanal", TCmd::kPlanificacion, TDrop::kNinguno, false},
       {nullptr, "", TCmd::kNinguno, TDrop::kNinguno, false},
       {"Pendiente", "Trabajos pendientes", TCmd::kTrabajosPendientes, TDrop::kNinguno, false},
       {nullptr, "", TCmd::kNinguno, TDrop::kNinguno, false},

@@ -44,9 +44,10 @@ TEST(FileDat, UnknownNameGivesAnEmptyDescriptor) {
 }
 
 TEST(FileDat, LayoutsAndLists) {
-  EXPECT_EQ(ESTRUCTURALIST("arrayestructuras"), (QStringList{"JORNEL", "EVENTO", "FIESTA", "TRABAJO"}));
+  EXPECT_EQ(ESTRUCTURALIST("arrayestructuras"),
+            (QStringList{"JORNEL", "EVENTO", "FIESTA", "TRABAJO", "REPETICION"}));
   EXPECT_EQ(ESTRUCTURALIST("ArrayIndices"),
-            (QStringList{"JORNEL", "EVENTO", "FIESTA", "GANADERIA", "GANBAJA", "TRABAJO", "VET"}));
+            (QStringList{"JORNEL", "EVENTO", "FIESTA", "GANADERIA", "GANBAJA", "TRABAJO", "VET", "REPETICION"}));
   EXPECT_TRUE(ESTRUCTURA("GANADERIA").empty());  // never created or reshaped by us
   auto jornel = ESTRUCTURA("jornel");
   ASSERT_EQ(jornel.size(), 13u);
@@ -55,6 +56,13 @@ TEST(FileDat, LayoutsAndLists) {
   EXPECT_EQ(jornel[9].type, 'N');
   EXPECT_EQ(jornel[9].width, 4);
   EXPECT_EQ(FILEDAT("JORNEL").aIndices[1].cExpresion, "Controla+Dtos(Fecha)+Hora");
+  // The repetitions' links live beside the diary, whose layout stays as it was.
+  const TFileDat repite = FILEDAT("repeticion");
+  EXPECT_EQ(repite.GetFileDat(), "REPITE.DAT");
+  EXPECT_EQ(repite.GetFileInd(), "REPITE.IND");
+  ASSERT_EQ(repite.aEstruct.size(), 7u);
+  EXPECT_EQ(repite.aEstruct[0].name, "GRUPO");
+  EXPECT_EQ(repite.aIndices[0].cExpresion, "Str(Entrada,10)");
 }
 
 }  // namespace

@@ -412,10 +412,13 @@ TEST(JornelCommands, PopupMenu) {
       {nullptr, false, "", false},
       {"Exportar a ca&lendario...", false, "Grabar las citas pendientes del técnico como fichero de calendario", true},
       {"E&xportar a CSV...", false, "Grabar las anotaciones que se ven en un fichero para hoja de cálculo", true},
+      {nullptr, false, "", false},
+      {"&Repetir...", false, "Repetir la anotación cada cierto número de días, semanas o meses", true},
+      {"Repetició&n", false, "Las anotaciones pendientes y sin cambios de la repetición de esta anotación", true},
   };
   const QList<QAction*> actions = p->oPopup->actions();
-  ASSERT_EQ(actions.size(), 10);
-  for (int i = 0; i < 10; ++i) {
+  ASSERT_EQ(actions.size(), static_cast<qsizetype>(std::size(items)));
+  for (int i = 0; i < actions.size(); ++i) {
     if (items[i].caption == nullptr) {
       EXPECT_TRUE(actions[i]->isSeparator());
       continue;

@@ -291,3 +291,37 @@ TEST(JornelReport, NewCommandsOptionsPathsAndTheEmptyResult) {
 }
 
 }  // namespace
+
+// The planning board of a week: one landscape page, the technicians' rows, the days'
+// heading with the holiday, the entries; wrong and empty weeks as the other commands.
+TEST(JornelReport, PlanningBoardToPdf) {
+  Diario d(QDate(2024, 3, 6));
+  Salida s = Ejecuta(d.path(), {"planificacion", "--dia", "6/3/24", "--pdf", "plan.pdf"});
+  ASSERT_EQ(s.status, 0) << s.err.toStdString();
+  EXPECT_EQ(s.out.trimmed(), QString::fromUtf8("plan.pdf: 1 página"));
+  const QString pdf = QString::fromStdString(d.File("plan.pdf"));
+  const QString texto = Texto(pdf);
+  for (const char* c : {"Planificación semanal", "Semana del lunes 04/03/24 al sábado 09/03/24", "Técnico",
+                        "Lun 04/03", "Vie 08/03", "Sáb 09/03", "Fiesta local", "Luis Pérez Sanz",
+                        "Ana Gómez Ruiz", "Sin técnico", "09:00 AB Hermanos", "! 09:00 BG Ganados"}) {
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(c))) << c << "\n" << texto.toStdString();
+  }
+  // Done and cancelled entries are left out, as the board opens.
+  EXPECT_FALSE(texto.contains("08:30 10")) << texto.toStdString();
+  EXPECT_FALSE(texto.contains("Dom 10/03"));
+  QProcess info;
+  info.start("pdfinfo", {pdf});
+  info.waitForFinished(20000);
+  const QRegularExpression tam("Page size:\\s+([0-9.]+) x ([0-9.]+)");
+  const auto m = tam.match(QString::fromUtf8(info.readAllStandardOutput()));
+  ASSERT_TRUE(m.hasMatch());
+  EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble()) << "not landscape";
+
+  s = Ejecuta(d.path(), {"planificacion", "--dia", "31/02/24", "--pdf", "mal.pdf"});
+  EXPECT_EQ(s.status, 2);
+  EXPECT_EQ(s.err.trimmed(), "Fecha incorrecta");
+  s = Ejecuta(d.path(), {"planificacion", "--dia", "1/1/25", "--pdf", "vacia.pdf"});
+  EXPECT_EQ(s.status, 1);
+  EXPECT_EQ(s.err.trimmed(), "No existen datos con las condiciones indicadas");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(d.File("vacia.pdf"))));
+}

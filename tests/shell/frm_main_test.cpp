@@ -98,6 +98,7 @@ const QStringList kOtrosMenus = Lines({
     "  &Próxima | Mostrar las anotaciones de la próxima semana",
     "  &Todo | Mostrar todas las anotaciones de la jornel",
     "  ---",
+    "  P&lanificación semanal | Ver las citas de todos los técnicos en una semana (F11)",
     "  Trabajos &pendientes | Editar los trabajos pendientes de asignación",
     "&Informes | Listados e informes de la jornel",
     "  &Eventos pendientes | Mostrar los eventos pendientes hasta una fecha",
@@ -132,7 +133,8 @@ const QStringList kToolHead = Lines({"Calendario", "|", "Editar", "Alta", "Copia
                                      "Notas", "Estado"});
 const QStringList kToolInsemina = Lines({"Tipo Inseminación", "Envío", "Confirmado"});
 const QStringList kToolTail = Lines({"|", "Filtrar realizado", "Hoy", "Semana", "Próxima",
-                                     "Ver todo", "|", "Trabajos pendientes", "|", "Salir"});
+                                     "Ver todo", "Planificación semanal", "|", "Trabajos pendientes", "|",
+                                     "Salir"});
 
 struct ModeCase {
   const char* name;
@@ -244,15 +246,16 @@ QStringList Enabled(std::initializer_list<const char*> items) { return Lines(ite
 const QStringList kMenusEnabled = Enabled({
     "&Ir a día", "&Editar", "&Alta", "&Copiar", "&Baja", "&Notas", "&Realizada", "&Cancelada", "&Traspasada", "&Pendiente", "&Leche",
     "&Carne", "&Protocolo", "&Esponjas", "&Datos", "&Confirmado", "&Pendiente",
-    "&Filtrar realizado", "&Hoy", "&Semana", "&Próxima", "&Todo", "Trabajos &pendientes",
-    "&Eventos pendientes", "&Informe general", "Hoja &semanal del técnico", "E&xportar a CSV...",
+    "&Filtrar realizado", "&Hoy", "&Semana", "&Próxima", "&Todo", "P&lanificación semanal",
+    "Trabajos &pendientes", "&Eventos pendientes", "&Informe general", "Hoja &semanal del técnico", "E&xportar a CSV...",
     "&Regenerar indices",
     "&Importar desde Velmo", "&Entradas en blanco", "Estado &sistema", "&Acerca de...", "&Salir",
     "&Ganaderías", "Ganaderías de &baja", "&Técnicos", "T&rabajos", "&Eventos", "&Festivos",
 });
 const QStringList kToolsEnabled = Enabled({
     "Calendario", "Editar", "Alta", "Copiar", "Baja", "Notas", "Estado", "Tipo Inseminación", "Envío", "Confirmado",
-    "Filtrar realizado", "Hoy", "Semana", "Próxima", "Ver todo", "Trabajos pendientes", "Salir",
+    "Filtrar realizado", "Hoy", "Semana", "Próxima", "Ver todo", "Planificación semanal",
+    "Trabajos pendientes", "Salir",
 });
 
 TEST(FrmMain, DayViewAndCatalogueCommandsAreEnabledTheRestDisabled) {

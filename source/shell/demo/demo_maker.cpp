@@ -139,6 +139,8 @@ bool MAKEDEMO(const QString& cDir, const QDate& dHoy, QString* cError) {
   }
   std::vector<TDemoTabla> aTablas = {DEMOGANADERIAS(), DEMOGANBAJA(),  DEMOTECNICOS(),
                                      DEMOTRABAJOS(),   DEMOEVENTOS(),  DEMOFIESTAS(dHoy),
+                                     // No repetition yet: its table, empty.
+                                     {"REPETICION", ESTRUCTURA("REPETICION"), {}, {}},
                                      DEMOJORNEL(dHoy)};
   for (const TDemoTabla& t : aTablas) {
     const TFileDat oDat = FILEDAT(t.cAlias);
