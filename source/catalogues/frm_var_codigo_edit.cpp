@@ -142,6 +142,9 @@ bool TFrmVarCodigoEdit::NombreExit(QWidget* oSiguiente) {
 void TFrmVarCodigoEdit::BtnAceptarClick() {
   if (lHecho_) return;
   if (!oChecks_->Acepta()) return;
+  // The description's check accepts by itself when the click left it for this button:
+  // the editor may have saved and closed meanwhile, and its result stands.
+  if (lHecho_) return;
   if (lAlta && !oBtnAceptar->isEnabled()) return;
   lHecho_ = true;
   done(Graba() ? kAceptar : kCancelar);

@@ -12,6 +12,8 @@
 #include "lib/date_input.h"
 #include "lib/form_aspect.h"
 #include "lib/images.h"
+#include "lib/menu_hints.h"
+#include "lib/open_forms.h"
 #include "lib/qk_messages.h"
 #include "qt/layout_font.h"
 #include "qt/live_watch.h"
@@ -42,9 +44,10 @@ QString CAMPOTXT(xb::Dataset* oDbf, const std::string& cCampo) {
 }
 
 TFrmVarFicha::TFrmVarFicha(QWidget* oParent, const QString& cTitulo, const TTextos& oTextos)
-    : QMainWindow(oParent, Qt::Window), oTextos_(oTextos) {
+    : QMainWindow(oParent, VENTANAPROPIA()), oTextos_(oTextos) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(cTitulo);
+  FORMDATOS(this, &oCdxDataSource1);
   setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
   oClient = new QWidget(this);
   oClient->setFocusPolicy(Qt::StrongFocus);
@@ -104,6 +107,7 @@ void TFrmVarFicha::CreaBarras(const std::vector<TBoton>& aBotones, const std::ve
     oAction->setStatusTip(m.cHint);
     connect(oAction, &QAction::triggered, this, m.bRun);
   }
+  INSTALLMENUHINTS(menuBar());
 }
 
 QLabel* TFrmVarFicha::Etiqueta(QWidget* oBox, const QString& cTexto, int x, int y, int nAncho) {

@@ -166,6 +166,9 @@ bool TFrmVarFiestasEdit::eventFilter(QObject* oWatched, QEvent* oEvent) {
 void TFrmVarFiestasEdit::BtnAceptarClick() {
   if (lHecho_) return;
   if (!oChecks_->Acepta()) return;
+  // The description's check accepts by itself when the click left it for this button:
+  // the editor may have saved and closed meanwhile, and its result stands.
+  if (lHecho_) return;
   if (lAlta && !oBtnAceptar->isEnabled()) return;
   lHecho_ = true;
   done(Graba() ? kAceptar : kCancelar);

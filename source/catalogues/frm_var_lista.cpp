@@ -24,9 +24,11 @@ bool IsEnter(const QKeyEvent* k) {
 
 }  // namespace
 
-TFrmVarLista::TFrmVarLista(QWidget* oParent, const TDef& oDef) : QWidget(oParent, Qt::Window) {
+TFrmVarLista::TFrmVarLista(QWidget* oParent, const TDef& oDef)
+    : QWidget(oParent, VENTANAPROPIA(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(oDef.cTitulo);
+  FORMDATOS(this, &oCdxDataSource1);
   setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
   resize(oDef.nAncho, oDef.nAlto);
 

@@ -36,7 +36,7 @@ TFrmVarTecnico::TFrmVarTecnico(QWidget* oParent)
                     QString::fromUtf8("Código de técnico inexistente"), "CODIGO"}) {
   setObjectName(QStringLiteral("FrmVarTecnico"));
   // No system menu, and so no close box.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setWindowFlags(VENTANAPROPIA(Qt::CustomizeWindowHint | Qt::WindowTitleHint));
   oDbfControlador = std::make_unique<xb::Dataset>(&oCdxDataSource1);
   oDbfControlador->table = FILEDAT("VET").cFileDat;
   oDbfControlador->process = "GENERAL";

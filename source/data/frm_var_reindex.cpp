@@ -3,6 +3,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 #include <utility>
 
 #include "data/busy_mark.h"
@@ -10,6 +13,8 @@
 #include "data/form_look.h"
 #include "data/notes_store.h"
 #include "dataset/dataset.h"
+#include "dataset/work_area.h"
+#include "lib/open_forms.h"
 #include "lib/qk_messages.h"
 #include "port/path.h"
 #include "qt/layout_font.h"
@@ -22,6 +27,52 @@ std::function<void(TFrmVarReindex*)>& RepaintHook() {
 }
 
 constexpr int kSteps = 1000;  // the bar's range: record counts may exceed an int
+
+// Another dataset of this program than oPropia (the one being rebuilt, open again),
+// outside any window that said so, has the file open.
+bool AbiertaAqui(const std::string& cFichero, const xb::Dataset* oPropia) {
+  const xb::WorkAreas& oAreas = xb::WorkAreas::Instance();
+  for (int n = 1; n <= xb::WorkAreas::kMaxAreas; ++n) {
+    xb::Dataset* oDbf = oAreas.At(n);
+    if (oDbf == nullptr || oDbf == oPropia || !oDbf->active()) continue;
+    std::error_code ec;
+    if (std::filesystem::equivalent(oDbf->dbf()->path(), cFichero, ec)) return true;
+  }
+  return false;
+}
+
+// The failure's message: which table, and why, so that the user knows what to do.
+void AvisaFallo(const QString& cLabel, const std::string& cFichero, const xb::Status& oStatus,
+                const xb::Dataset* oPropia = nullptr) {
+  QStringList aLineas{QString::fromUtf8("Error generando los índices del fichero ") + cLabel};
+  if (oStatus.IsInUse() || oStatus.IsLocked()) {
+    if (QWidget* oForm = FORMCONTABLA(cFichero)) {
+      aLineas << QString::fromUtf8("El fichero está abierto en la ventana \"") + oForm->windowTitle() +
+                     QString::fromUtf8("\" de este programa: ciérrela y vuelva a regenerar los índices.");
+    } else if (AbiertaAqui(cFichero, oPropia)) {
+      aLineas << QString::fromUtf8(
+          "El fichero está abierto en otra ventana de este programa: ciérrela y vuelva a "
+          "regenerar los índices.");
+    } else {
+      aLineas << QString::fromUtf8(
+          "El fichero está en uso por otro usuario: vuelva a regenerar los índices cuando "
+          "nadie lo tenga abierto.");
+    }
+  } else if (!oStatus.ok()) {
+    // The engine's own words help whoever reads a report of a failure nobody expected.
+    aLineas << QStringLiteral("Detalle: ") + QString::fromStdString(oStatus.message());
+  } else {
+    aLineas << QString::fromUtf8("No se han podido leer el fichero o su índice.");
+  }
+  ERROR(aLineas);
+}
+
+// Why the notes store's index could not be rebuilt: the store is in use, or the reason
+// its rebuild gave.
+xb::Status MotivoNotas(const std::string& cFichero) {
+  std::unique_ptr<xb::DbfTable> oTabla;
+  return xb::DbfTable::Open(cFichero, xb::OpenMode::kExclusive, true, &oTabla);
+}
 
 }  // namespace
 
@@ -86,12 +137,18 @@ void REINDEXAR(QWidget* oMain, const std::vector<TReindexArea>& aAreas) {
     if (!lAbierta && !xb::port::Exists(oDat.GetFileDat())) continue;
     if (oArea.oDataset == nullptr || !oArea.oDataset->Reindex(oForm.Progreso())) {
       oBusy.Clear();
-      ERROR(QString::fromUtf8("Error generando los índices del fichero ") + oDat.cMsg);
+      const xb::Status oStatus =
+          oArea.oDataset != nullptr ? oArea.oDataset->last_status() : xb::Status();
+      AvisaFallo(oDat.cMsg, xb::port::ResolveCase(oDat.GetFileDat()), oStatus, oArea.oDataset);
       break;
     }
   }
   oForm.MuestraFichero(QStringLiteral("Notas"));
-  DBTREINDEXA("Notas.dat", "Notas.ind", oForm.Progreso());
+  const std::string cNotas = xb::port::ResolveCase("Notas.dat");
+  if (!DBTREINDEXA("Notas.dat", "Notas.ind", oForm.Progreso()) && xb::port::Exists(cNotas)) {
+    oBusy.Clear();
+    AvisaFallo(QStringLiteral("Notas"), cNotas, MotivoNotas(cNotas));
+  }
   oBusy.Clear();
   oForm.Cierra();
 }

@@ -16,6 +16,7 @@
 #include "lib/config.h"
 #include "lib/form_aspect.h"
 #include "lib/images.h"
+#include "lib/menu_hints.h"
 #include "lib/qk_frm_aviso.h"
 #include "lib/qk_messages.h"
 #include "lib/qk_prn.h"
@@ -104,6 +105,7 @@ void TFrmVerErroresHst::CreateForm() {
                           &TFrmVerErroresHst::MnuEnviar);
   oMnuSalir = AddComando(QStringLiteral("&Salir"), QStringLiteral("Abandona este proceso"),
                          &TFrmVerErroresHst::MnuSalir);
+  INSTALLMENUHINTS(oMenu);
 
   auto* oClient = new QWidget(this);
   oClient->setFixedSize(kClientWidth, kClientHeight);

@@ -1,6 +1,7 @@
 #include "lib/frm_select.h"
 
 #include <QPushButton>
+#include <algorithm>
 
 #include "dataset/dataset.h"
 #include "lib/form_aspect.h"
@@ -78,6 +79,27 @@ void TFrmSelect::BtnAceptarClick() {
 void TFrmSelect::reject() {
   // Escape and closing the window are Cancelar.
   oBtnCancelar->click();
+}
+
+void TFrmSelect::showEvent(QShowEvent* oEvent) {
+  QDialog::showEvent(oEvent);
+  // The grid knows its rows once it has its size.
+  Coloca();
+}
+
+void TFrmSelect::Coloca() {
+  if (oDbf == nullptr || !oDbf->active()) return;
+  // The dataset is the caller's: another look-up may have left it anywhere.
+  if (oDbf->Eof()) oDbf->GoTop();
+  if (oDbf->Eof()) return;
+  const uint32_t nActual = oDbf->RecNo();
+  const long nFilas = std::max(1, oDBBrowse1->RowCapacity());
+  const long nDebajo = oDbf->Skip(nFilas - 1);
+  oDbf->GoTo(nActual);
+  // The rows the records after it leave empty go to the records before it.
+  const long nArriba = -oDbf->Skip(-(nFilas - 1 - nDebajo));
+  oDBBrowse1->SetCurrentAsTop();
+  oDBBrowse1->GoRow(static_cast<int>(nArriba));
 }
 
 int TFrmSelect::exec() {

@@ -13,6 +13,10 @@
 //   | (76,228) Aceptar 80x25  (176,228) Cancelar 80x25
 //   +--------------------------------------+
 //
+// The list opens on the dataset's current record with the rows filling the grid: near
+// the end of the order the records before it fill the screen above it, and a dataset
+// past its end opens on the first record.
+//
 // Aceptar is the default button (Enter); a double click on a row accepts as well.
 // Cancelar and Escape cancel. With no record to take, Aceptar leaves it open.
 #pragma once
@@ -72,6 +76,10 @@ class TFrmSelect : public QDialog {
   // Arms the show hook of the dialog's own class.
   virtual void ArmaShowHook();
 
+  void showEvent(QShowEvent* oEvent) override;
+
  private:
   void CreateForm(const QString& cTitulo, const TColumna& oCol1, const TColumna& oCol2);
+  // Places the grid's rows around the current record (see above).
+  void Coloca();
 };

@@ -7,6 +7,11 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <filesystem>
+#include <system_error>
+
+#include "dataset/data_source.h"
+#include "dataset/dataset.h"
 
 namespace {
 
@@ -15,6 +20,11 @@ namespace {
 QHash<const QWidget*, QPointer<QWidget>>& Held() {
   static QHash<const QWidget*, QPointer<QWidget>> aHeld;
   return aHeld;
+}
+
+QMultiHash<const QWidget*, const xb::DataSource*>& Sources() {
+  static QMultiHash<const QWidget*, const xb::DataSource*> aSources;
+  return aSources;
 }
 
 QList<QPointer<QWidget>>& Forms() {
@@ -48,12 +58,48 @@ bool Owns(const QWidget* oOwner, const QWidget* oForm) {
 
 bool IsOpen(const QWidget* w) { return w->isVisible() || HeldBy(w) != nullptr; }
 
+// The form the activation went to last: by the time a form hears that it is hidden,
+// the system may have taken the activation from it already. The address tells, once
+// the form is destroyed, that the activation was in a window that is gone.
+struct TUltima {
+  QPointer<QWidget> oForm;
+  const QWidget* pForm = nullptr;
+};
+TUltima& UltimaActiva() {
+  static TUltima oUltima;
+  return oUltima;
+}
+
+// A form the user was working in has gone: the window that opened it takes the
+// activation back. The window manager would give it to whatever window it fancies, or
+// to none while two windows close one after the other (a question, then the window
+// that asked it), and the keys would then go nowhere until a click.
+void DevuelveActivacion(QWidget* w) {
+  QWidget* oOwner = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr;
+  if (oOwner == nullptr || !oOwner->isVisible() || oOwner->isMinimized()) return;
+  // Only when the activation was in the form, or in a window already gone: a form
+  // closed while the user works in another window takes nothing from them.
+  const TUltima& oUltima = UltimaActiva();
+  if (oUltima.pForm == nullptr) return;
+  if (oUltima.oForm != nullptr && oUltima.oForm != w && oUltima.oForm->isVisible()) return;
+  // A modal window on screen (an editor that took the place of the form) keeps it.
+  QWidget* oModal = QApplication::activeModalWidget();
+  if (oModal != nullptr && oModal != w && oModal != oOwner && oModal->isVisible()) return;
+  oOwner->activateWindow();
+}
+
 class TFormTracker : public QObject {
  public:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Show && o->isWidgetType()) {
-      QWidget* w = static_cast<QWidget*>(o);
-      if (IsForm(w)) Join(w);
+    if (!o->isWidgetType()) return false;
+    QWidget* w = static_cast<QWidget*>(o);
+    if (!IsForm(w)) return false;
+    if (e->type() == QEvent::Show) {
+      Join(w);
+    } else if (e->type() == QEvent::WindowActivate) {
+      UltimaActiva() = {w, w};
+    } else if (e->type() == QEvent::Hide) {
+      DevuelveActivacion(w);
     }
     return false;
   }
@@ -78,6 +124,12 @@ void Track() {
 Q_COREAPP_STARTUP_FUNCTION(Track)
 
 }  // namespace
+
+Qt::WindowFlags VENTANAPROPIA(Qt::WindowFlags nBotones) {
+  Qt::WindowFlags nFlags = Qt::Dialog | nBotones;
+  if (!(nBotones & Qt::CustomizeWindowHint)) nFlags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+  return nFlags;
+}
 
 QList<QWidget*> OPENFORMS() {
   Track();
@@ -153,4 +205,25 @@ void HOLDFORM(QWidget* oForm, QWidget* oEditor) {
     QObject::connect(oForm, &QObject::destroyed, [oForm] { Held().remove(oForm); });
   }
   Held().insert(oForm, oEditor);
+}
+
+void FORMDATOS(QWidget* oForm, const xb::DataSource* oSource) {
+  if (oForm == nullptr || oSource == nullptr) return;
+  if (!Sources().contains(oForm)) {
+    QObject::connect(oForm, &QObject::destroyed, [oForm] { Sources().remove(oForm); });
+  }
+  Sources().insert(oForm, oSource);
+}
+
+QWidget* FORMCONTABLA(const std::string& cFichero) {
+  for (QWidget* w : OPENFORMS()) {
+    for (const xb::DataSource* oSource : Sources().values(w)) {
+      for (xb::Dataset* oDbf : oSource->datasets()) {
+        if (!oDbf->active()) continue;
+        std::error_code ec;
+        if (std::filesystem::equivalent(oDbf->dbf()->path(), cFichero, ec)) return w;
+      }
+    }
+  }
+  return nullptr;
 }

@@ -11,8 +11,23 @@
 #pragma once
 
 #include <QList>
+#include <Qt>
+#include <string>
 
 class QWidget;
+
+namespace xb {
+class DataSource;
+}
+
+// The window flags of a non-modal window that belongs to the window it is made with
+// (the catalogue windows of the main window): it stays above its owner, goes to the
+// taskbar and the minimised state with it, and a click on the owner does not bury it.
+// Only a dialog-type window carries its owner to the X11 window manager
+// (WM_TRANSIENT_FOR), hence the type; nBotones gives the title-bar buttons
+// (Qt::CustomizeWindowHint | Qt::WindowTitleHint: a title and no buttons).
+Qt::WindowFlags VENTANAPROPIA(Qt::WindowFlags nBotones = Qt::WindowMinimizeButtonHint |
+                                                         Qt::WindowCloseButtonHint);
 
 // The open forms, first opened first.
 QList<QWidget*> OPENFORMS();
@@ -31,3 +46,11 @@ bool CERRARALLFORM(QWidget* oKeep);
 
 // A form hidden because oEditor took its place stays open; oEditor nullptr ends that.
 void HOLDFORM(QWidget* oForm, QWidget* oEditor);
+
+// A form that keeps tables open names the data source that holds them, so that work
+// which needs a table to itself and is refused can tell the user which window to
+// close. The form's own life ends the link.
+void FORMDATOS(QWidget* oForm, const xb::DataSource* oSource);
+// The open form that has the table file open (the same file on disk, whatever the name
+// it was opened under) in a data source it named; nullptr when none.
+QWidget* FORMCONTABLA(const std::string& cFichero);

@@ -41,7 +41,7 @@
 #include "shell/global_settings.h"
 #include "shell/main_menus.h"
 #include "shell/main_toolbar.h"
-#include "shell/menu_hints.h"
+#include "lib/menu_hints.h"
 #include "tools/frm_var_acerca.h"
 #include "tools/qk_desarrollo.h"
 

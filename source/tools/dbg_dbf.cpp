@@ -19,6 +19,7 @@
 #include "lib/date_input.h"
 #include "lib/form_aspect.h"
 #include "lib/images.h"
+#include "lib/menu_hints.h"
 #include "lib/qk_messages.h"
 #include "lib/qk_prn.h"
 #include "lib/show_hook.h"
@@ -158,6 +159,7 @@ void TDbgDbf::FormInitialize() {
   QAction* oSalir = oMenu->addAction(QStringLiteral("&Salir"));
   oSalir->setStatusTip(QString::fromUtf8("Abandona esta opción"));
   connect(oSalir, &QAction::triggered, this, &QDialog::reject);
+  INSTALLMENUHINTS(oMenu);
   QAction* oBoton = oToolBar->addAction(JIMAGE(CNFIMG(QStringLiteral("Salir"))), QStringLiteral("Salir"));
   oBoton->setToolTip(QStringLiteral("Salir"));
   connect(oBoton, &QAction::triggered, this, &QDialog::reject);

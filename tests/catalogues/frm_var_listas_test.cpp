@@ -243,6 +243,54 @@ class Fiestas : public Listas {
   ~Fiestas() override { SetFechaHoyParaPruebas({}); }
 };
 
+// The editor's result is what it did: a save that the description's check started when
+// the mouse left it for "&Aceptar" is "&Aceptar", however the click ends.
+TEST_F(Fiestas, TheEditorsReportASaveFromTheDescriptionAsAccepted) {
+  struct Caso {
+    const char* name;
+    int (*edit)(TFrmVarLista*, bool);
+    bool alta;
+    QString stored;  // the description in the record the editor wrote
+  };
+  TFrmVarTrabajos* trabajos = Abre(MNUVARTRABAJOS);
+  TFrmVarFiestas* fiestas = Abre(MNUVARFIESTAS);
+  ASSERT_NE(trabajos, nullptr);
+  ASSERT_NE(fiestas, nullptr);
+  const Caso casos[] = {
+      {"job changed", TRABAJOSEDIT, false, QStringLiteral("Cambiado")},
+      {"job added", TRABAJOSEDIT, true, QStringLiteral("Nuevo")},
+      {"holiday changed", FIESTASEDIT, false, QStringLiteral("Cambiada")},
+      {"holiday added", FIESTASEDIT, true, QStringLiteral("Nueva")},
+  };
+  for (const Caso& c : casos) {
+    const bool fiesta = c.edit == FIESTASEDIT;
+    TFrmVarLista* l = fiesta ? static_cast<TFrmVarLista*>(fiestas) : trabajos;
+    const char* alias = fiesta ? "FIESTA" : "TRABAJO";
+    const uint32_t antes = Registros(alias);
+    Mensajes msgs;
+    auto gesture = [&](QWidget* f, QLineEdit* clave, QLineEdit* nombre, QPushButton* aceptar) {
+      if (c.alta) {
+        Escribe(clave, fiesta ? QStringLiteral("0105") : QStringLiteral("9"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      }
+      Pega(nombre, c.stored);
+      ASSERT_EQ(QApplication::focusWidget(), nombre) << c.name;
+      Pulsa(aceptar);
+      EXPECT_FALSE(f->isVisible()) << c.name;
+    };
+    EnDialogo<TFrmVarTrabajosEdit> ed1(
+        [&](TFrmVarTrabajosEdit* f) { gesture(f, f->oCodigo, f->oNombre, f->oBtnAceptar); });
+    EnDialogo<TFrmVarFiestasEdit> ed2(
+        [&](TFrmVarFiestasEdit* f) { gesture(f, f->oFecha, f->oNombre, f->oBtnAceptar); });
+    EXPECT_EQ(c.edit(l, c.alta), TFrmVarCodigoEdit::kAceptar) << c.name;
+    EXPECT_EQ(ed1.opened + ed2.opened, 1) << c.name;
+    EXPECT_TRUE(msgs.texts().isEmpty()) << c.name << msgs.texts().join("|").toStdString();
+    const uint32_t recno = c.alta ? antes + 1 : 1;
+    EXPECT_EQ(Registros(alias), c.alta ? antes + 1 : antes) << c.name;
+    EXPECT_EQ(Valor(alias, recno, "NOMBRE"), c.stored) << c.name;
+  }
+}
+
 TEST_F(Fiestas, ANewHolidayFromAShortDate) {
   TFrmVarFiestas* l = Abre(MNUVARFIESTAS);
   ASSERT_NE(l, nullptr);

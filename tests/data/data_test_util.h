@@ -78,6 +78,7 @@ class DialogRecorder {
   DialogRecorder();
   ~DialogRecorder();
   const QStringList& texts() const { return texts_; }
+  void clear() { texts_.clear(); }
 
  private:
   QStringList texts_;

@@ -3,6 +3,11 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QWidget>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "data/file_dat.h"
@@ -12,7 +17,9 @@
 #include "data_test_util.h"
 #include "dataset/dataset.h"
 #include "engine/dbf_table.h"
+#include "lib/open_forms.h"
 #include "port/path.h"
+#include "seat.h"
 
 namespace {
 
@@ -108,23 +115,99 @@ TEST_F(Reindexar, RebuildsEveryOpenTableAndTheNotesAndStaysOnTheRecord) {
                                               "Notas"}));
 }
 
-TEST_F(Reindexar, AFailureStopsTheListButTheNotesAreStillRebuilt) {
+// Holds a table open, shared, as another seat does, until the file named appears.
+JTEST_SEAT(hold_table) {
+  std::unique_ptr<xb::DbfTable> t;
+  if (!xb::DbfTable::Open(args.at(0), xb::OpenMode::kShared, true, &t).ok()) return 2;
+  { std::ofstream(args.at(1)) << "held"; }
+  for (int i = 0; i < 600 && !std::filesystem::exists(args.at(2)); ++i) usleep(50 * 1000);
+  return 0;
+}
+
+// Another seat keeps the table open until the object goes.
+class OtroPuesto {
+ public:
+  OtroPuesto(const dtest::InTempDir& dir, const std::string& table)
+      : held_(dir.File("held.flag")), release_(dir.File("release.flag")) {
+    pid_ = jtest::StartSeat("hold_table", {dir.File(table), held_, release_});
+    for (int i = 0; i < 400 && !std::filesystem::exists(held_); ++i) usleep(25 * 1000);
+  }
+  ~OtroPuesto() {
+    { std::ofstream(release_) << "go"; }
+    jtest::WaitSeat(pid_);
+  }
+  bool held() const { return std::filesystem::exists(held_); }
+
+ private:
+  std::string held_, release_;
+  pid_t pid_ = -1;
+};
+
+// Whoever holds a table, the first failure stops the list, the notes are still rebuilt
+// and the message says what keeps the table and what to do.
+TEST_F(Reindexar, ATableInUseIsNamedWithWhoHoldsItAndTheNotesAreStillRebuilt) {
+  const QString cabecera = QString::fromUtf8("Error generando los índices del fichero Fiestas\n");
+  struct Caso {
+    const char* holder;
+    QString reason;
+  };
+  const Caso casos[] = {
+      {"a window of the program",
+       QString::fromUtf8("El fichero está abierto en la ventana \"Fiestas del año\" de este "
+                         "programa: ciérrela y vuelva a regenerar los índices.")},
+      {"the program, outside a window",
+       QString::fromUtf8("El fichero está abierto en otra ventana de este programa: ciérrela y "
+                         "vuelva a regenerar los índices.")},
+      {"another seat",
+       QString::fromUtf8("El fichero está en uso por otro usuario: vuelva a regenerar los índices "
+                         "cuando nadie lo tenga abierto.")},
+  };
+  for (const Caso& c : casos) {
+    const std::string holder = c.holder;
+    dialogs_.clear();
+    DiaryPage page;
+    xb::DataSource other;
+    xb::Dataset holidays(&other);
+    holidays.table = "fiestas.dat";  // any case names the same file
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Fiestas del año"));
+    std::unique_ptr<OtroPuesto> seat;
+    if (holder == "another seat") {
+      seat = std::make_unique<OtroPuesto>(dir_, "FIESTAS.DAT");
+      ASSERT_TRUE(seat->held());
+    } else {
+      ASSERT_TRUE(holidays.Open());
+      if (holder == "a window of the program") {
+        FORMDATOS(&window, &other);
+        window.show();
+      }
+    }
+    const auto jobs = T("TRABAJO.IND");
+    const auto notes = T("Notas.ind");
+    REINDEXAR(nullptr, page.areas);
+    EXPECT_EQ(dialogs_.texts(), QStringList{cabecera + c.reason}) << c.holder;
+    EXPECT_EQ(T("TRABAJO.IND"), jobs) << c.holder;  // after the failure: left alone
+    EXPECT_NE(T("Notas.ind"), notes) << c.holder;
+    // The failed table is open again, shared, as it was.
+    EXPECT_TRUE(page.areas[2].oDataset->active()) << c.holder;
+    EXPECT_EQ(shown_.back(), "Notas") << c.holder;
+  }
+}
+
+// The notes store's rebuild refused is told too, rather than passed over in silence.
+TEST_F(Reindexar, TheNotesInUseByAnotherSeatAreTold) {
   DiaryPage page;
-  // Another window of the program has the holidays open.
-  xb::DataSource other;
-  xb::Dataset holidays(&other);
-  holidays.table = "FIESTAS.DAT";
-  ASSERT_TRUE(holidays.Open());
-  const auto jobs = T("TRABAJO.IND");
+  OtroPuesto seat(dir_, "Notas.dat");
+  ASSERT_TRUE(seat.held());
   const auto notes = T("Notas.ind");
   REINDEXAR(nullptr, page.areas);
   EXPECT_EQ(dialogs_.texts(),
-            QStringList{QString::fromUtf8("Error generando los índices del fichero Fiestas")});
-  EXPECT_EQ(T("TRABAJO.IND"), jobs);  // after the failure: left alone
-  EXPECT_NE(T("Notas.ind"), notes);
-  // The failed table is open again, shared, as it was.
-  EXPECT_TRUE(page.areas[2].oDataset->active());
-  EXPECT_EQ(shown_.back(), "Notas");
+            QStringList{QString::fromUtf8(
+                "Error generando los índices del fichero Notas\n"
+                "El fichero está en uso por otro usuario: vuelva a regenerar los índices cuando "
+                "nadie lo tenga abierto.")});
+  EXPECT_EQ(T("Notas.ind"), notes);
+  EXPECT_TRUE(dtest::IndexProblems("JORNEL.DAT", "JORNEL.IND").empty());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "data/jornel_borra.h"
@@ -462,6 +463,44 @@ TEST(FrmNotas, TheCommonNote) {
   }
   EXPECT_EQ(shown, QStringLiteral("uno\ndos"));
   EXPECT_FALSE(fs::exists(d.File("TrabajosPendientes.Txt")));
+}
+
+// Closed with "&Si" to the question, the entry's note or the common note gives the
+// activation back to the window that opened it: the next arrow key or F12 goes to the
+// day view, not nowhere.
+TEST(FrmNotas, ClosingWithSiGivesTheActivationBackToTheDayView) {
+  Diario d(QDate(2024, 3, 2));
+  auto p = d.Abre();
+  Ve(p.page, kSabado2);
+  QWidget* host = p.pages.get();
+  struct Caso {
+    const char* name;
+    Qt::Key close;  // the key that closes the notes
+    std::function<void()> open;
+  };
+  const Caso casos[] = {
+      {"an entry's note, Escape", Qt::Key_Escape, [&] { p->MnuNotas(); }},
+      {"the common note, F9", Qt::Key_F9, [&] { NOTASCOMUNES(host); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.name);
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+    {
+      Respuestas si(QStringLiteral("&Si"));
+      EnNotas e([&](TFrmNotas* f) {
+        Teclea(f, QStringLiteral("pasar a las 9"));
+        QTest::keyClick(f->oNota, c.close);
+      });
+      c.open();
+      EXPECT_FALSE(e.stayed_open);
+      EXPECT_EQ(si.texts().size(), 1);
+    }
+    // The platform activates a moment later, as the user's next key would find it.
+    EXPECT_TRUE(QTest::qWaitFor([host] { return QApplication::activeWindow() == host; }))
+        << "active: " << (QApplication::activeWindow() ? "another window" : "none");
+  }
+  EXPECT_EQ(LEEPENDIENTES(), QStringLiteral("pasar a las 9"));
 }
 
 // Another seat: opens the day view in the folder given and writes the note of the

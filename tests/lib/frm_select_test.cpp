@@ -137,6 +137,50 @@ TEST_F(FrmSelect, AnswersAndWhereTheyLeaveTheDataset) {
   }
 }
 
+// The list opens on the record the dataset stands on, with rows filling the grid:
+// near the end of the order the records before it fill the screen above it, so the
+// list never looks almost empty; a dataset past its end (a look-up that found nothing)
+// opens on the first farm.
+TEST_F(FrmSelect, OpensOnTheCurrentRecordWithTheRowsFillingTheGrid) {
+  struct Caso {
+    const char* start;  // the farm the dataset stands on; "ZZ": past the end
+    const char* top;    // the top row
+    int current;        // the current row's place on the screen
+    const char* on;     // the record current
+  };
+  const Caso casos[] = {
+      {"AA", "AA", 0, "AA"}, {"C2", "C2", 0, "C2"}, {"D1", "C3", 7, "D1"},
+      {"D3", "C3", 9, "D3"}, {"ZZ", "AA", 0, "AA"},
+  };
+  xb::Dataset* ds = cat_.ganaderia();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.start);
+    ds->Seek(std::string(c.start), true);
+    ASSERT_EQ(ds->Eof(), std::string(c.start) == "ZZ");
+    std::vector<TBrowseRow> rows;
+    int capacity = 0;
+    TFrmSelectGan::SetShowHook([&](TFrmSelect* f) {
+      capacity = f->oDBBrowse1->RowCapacity();
+      rows = f->oDBBrowse1->Rows();
+      QTest::keyClick(f->oDBBrowse1, Qt::Key_Escape);
+      if (f->isVisible()) f->done(-1);
+    });
+    TFrmSelectGan f;
+    f.SetDbf(ds);
+    f.exec();
+    TFrmSelectGan::SetShowHook({});
+    EXPECT_EQ(capacity, 10);
+    ASSERT_EQ(static_cast<int>(rows.size()), capacity) << "the rows fill the grid";
+    EXPECT_EQ(rows.front().cells.at(0).text.trimmed(), QString::fromLatin1(c.top));
+    int current = -1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].current) current = static_cast<int>(i);
+    }
+    EXPECT_EQ(current, c.current);
+    EXPECT_EQ(ltest::Codigo(ds, "SIGLA"), QString::fromLatin1(c.on));
+  }
+}
+
 TEST_F(FrmSelect, NothingToTakeKeepsThePickerOpen) {
   // An empty catalogue: Enter and a double click take nothing, so the field the
   // picker was opened from is not blanked.

@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,65 @@ TEST_F(OpenForms, AFormThatRefusesStaysAndTheOthersCloseAllTheSame) {
   stubborn->lRefuse = false;
   EXPECT_TRUE(CERRARALLFORM(owned));
   EXPECT_EQ(OPENFORMS(), (QList<QWidget*>{main_, owner, owned}));
+}
+
+// A dialog (or a chain of them: a picker over a code dialog, a question over the
+// notes) closed by the user gives the activation back to the window that opened it,
+// so that the next key goes there and not to the main window or nowhere. A window the
+// user is not in when a dialog closes keeps what it has; an editor that takes its
+// owner's place keeps the activation it was given.
+TEST_F(OpenForms, TheActivationGoesBackToTheWindowThatOpenedADialog) {
+  // The platform activates windows a moment later: the user waits for it.
+  auto activa = [](QWidget* w, int ms = 5000) {
+    return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, ms);
+  };
+  auto* catalogue = new QWidget(main_, VENTANAPROPIA());
+  catalogue->setWindowTitle("Ganaderías");
+  forms_ << catalogue;
+  catalogue->show();
+  catalogue->activateWindow();
+  ASSERT_TRUE(activa(catalogue));
+
+  struct Caso {
+    const char* name;
+    int depth;  // dialogs opened one over the other, then closed in turn
+  };
+  for (const Caso& c : {Caso{"one dialog", 1}, Caso{"a picker over a dialog", 2}}) {
+    SCOPED_TRACE(c.name);
+    std::function<void(QWidget*, int)> abre = [&](QWidget* parent, int left) {
+      QDialog d(parent);
+      QTimer::singleShot(0, &d, [&] {
+        EXPECT_TRUE(activa(&d));
+        if (left > 1) abre(&d, left - 1);
+        d.accept();
+      });
+      d.exec();
+    };
+    abre(catalogue, c.depth);
+    EXPECT_TRUE(activa(catalogue));
+  }
+
+  // The user went to the main window meanwhile: a dialog of the catalogue that closes
+  // then leaves them there.
+  auto* notice = new QDialog(catalogue);
+  notice->show();
+  ASSERT_TRUE(activa(notice));
+  main_->activateWindow();
+  ASSERT_TRUE(activa(main_));
+  notice->hide();
+  EXPECT_FALSE(activa(catalogue, 300));
+  EXPECT_EQ(QApplication::activeWindow(), main_);
+  delete notice;
+
+  // An editor in its owner's place: the owner hides, the editor keeps the activation.
+  catalogue->activateWindow();
+  ASSERT_TRUE(activa(catalogue));
+  QDialog editor(catalogue);
+  editor.setModal(true);
+  editor.show();
+  catalogue->hide();
+  EXPECT_TRUE(activa(&editor));
+  EXPECT_FALSE(activa(main_, 300));
 }
 
 }  // namespace

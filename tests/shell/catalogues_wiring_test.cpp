@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
+#include <QWindow>
 
 #include "catalogues/frm_var_eventos.h"
 #include "catalogues/frm_var_fiestas.h"
@@ -111,6 +114,82 @@ TEST_F(CatalogosMenu, AHolidayShowsInTheDayViewAtItsNextRepaint) {
   }
   EXPECT_TRUE(page->EsFestivo(jdn));
   EXPECT_EQ(page->NombreFiesta(jdn), "Fiesta local");
+}
+
+// Every catalogue window belongs to the main window: the window manager keeps it above
+// the main window (only a dialog-type window carries its owner to it), and the hints
+// of its menu bar show in the main window's status bar.
+TEST_F(CatalogosMenu, TheWindowsBelongToTheMainWindowAndTheirHintsShowInItsStatusBar) {
+  TFrmMain& w = *w_;
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  struct Caso {
+    const char* caption;
+    const char* first;  // the hints of the first and last items of its menu bar
+    const char* last;   // (the lists have no menu bar)
+  };
+  const Caso casos[] = {
+      {"&Ganaderías", "Seleccionar una nueva ganadería", "Abandona esta opción"},
+      {"Ganaderías de &baja", "Seleccionar una nueva ganadería", "Abandona esta opción"},
+      {"&Técnicos", "Seleccionar otro técnico", "Abandona esta opción"},
+      {"T&rabajos", nullptr, nullptr},
+      {"&Eventos", nullptr, nullptr},
+      {"&Festivos", nullptr, nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.caption);
+    Varios(w, c.caption)->trigger();
+    QWidget* f = OPENFORMS().last();
+    ASSERT_NE(f, &w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    EXPECT_EQ(f->windowType(), Qt::Dialog);
+    ASSERT_NE(f->windowHandle(), nullptr);
+    EXPECT_EQ(f->windowHandle()->transientParent(), w.windowHandle());
+    EXPECT_FALSE(f->isModal());
+    auto* bar = f->findChild<QMenuBar*>();
+    if (c.first == nullptr) continue;
+    ASSERT_NE(bar, nullptr);
+    QStringList hints;
+    for (QAction* a : bar->actions()) {
+      jtest::Sobre(bar, bar->actionGeometry(a).center());
+      hints << w.statusBar()->currentMessage();
+    }
+    ASSERT_FALSE(hints.isEmpty());
+    EXPECT_EQ(hints.first(), QString::fromUtf8(c.first));
+    EXPECT_EQ(hints.last(), QString::fromUtf8(c.last));
+    EXPECT_EQ(f->findChild<QStatusBar*>(), nullptr) << "no status bar of its own";
+    // Closed by a key, with the mouse still over its bar: the hint goes with it.
+    QTest::keyClick(f, Qt::Key_Escape);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(w.statusBar()->currentMessage(), QString());
+  }
+}
+
+// "Regenerar indices" while a catalogue window holds a table: the message names the
+// window to close; once it is closed, the rebuild goes through.
+TEST_F(CatalogosMenu, RegenerarIndicesNamesTheWindowThatHoldsATable) {
+  TFrmMain& w = *w_;
+  w.show();
+  Varios(w, "&Ganaderías")->trigger();
+  QWidget* farms = OPENFORMS().last();
+  ASSERT_TRUE(farms->inherits("TFrmVarGanaderia"));
+  {
+    stest::Answer answer(Qt::Key_Return);
+    Varios(w, "&Regenerar indices")->trigger();
+    EXPECT_EQ(answer.count(), 1);
+    EXPECT_EQ(answer.text(),
+              QString::fromUtf8("Error generando los índices del fichero Ganaderías\n"
+                                "El fichero está abierto en la ventana \"Datos de las "
+                                "ganaderías\" de este programa: ciérrela y vuelva a regenerar "
+                                "los índices."));
+  }
+  QPointer<QWidget> guard(farms);
+  farms->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(guard.isNull());
+  stest::Answer answer(Qt::Key_Return);
+  Varios(w, "&Regenerar indices")->trigger();
+  EXPECT_EQ(answer.count(), 0) << answer.text().toStdString();
 }
 
 }  // namespace

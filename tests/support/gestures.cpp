@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace jtest {
@@ -20,6 +21,12 @@ void Pulsa(QWidget* oControl) {
   // user clicks once it has.
   Activa(oControl);
   QTest::mouseClick(oControl, Qt::LeftButton);
+}
+
+void Sobre(QWidget* oControl, const QPoint& oPunto) {
+  QMouseEvent oMove(QEvent::MouseMove, QPointF(oPunto), QPointF(oControl->mapToGlobal(oPunto)),
+                    Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(oControl, &oMove);
 }
 
 void Escribe(QLineEdit* oCampo, const QString& cTexto) {

@@ -20,6 +20,11 @@ void Pulsa(QWidget* oControl);
 // keys go where the focus is, so a field that kept the focus gets them.
 void Escribe(QLineEdit* oCampo, const QString& cTexto);
 
+// The mouse comes to rest over a point of the control (a move without buttons). The
+// move goes to the control itself: a cursor moved on the offscreen platform reaches
+// whichever window the platform lists first at that place, not the one on top.
+void Sobre(QWidget* oControl, const QPoint& oPunto);
+
 // Runs the gesture in every dialog of class TForm (which has a static SetShowHook)
 // opened during the object's life. A dialog the gesture leaves open is cancelled, so
 // no test can hang; what it looked like then is kept.

@@ -8,7 +8,9 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -16,6 +18,7 @@
 
 #include "../shell/shell_test_util.h"
 #include "dataset/work_area.h"
+#include "gestures.h"
 #include "lib/show_hook.h"
 #include "tools_fixture.h"
 
@@ -181,6 +184,28 @@ TEST(DbgDbf, OpensModallyAndClosesByEscapeMenuOrToolButton) {
     TShowHook<TDbgDbf>::Set({});
     EXPECT_TRUE(shown);
     EXPECT_TRUE(closed);
+  }
+}
+
+// The viewer has no status bar: the hint of its menu item shows in the main window's,
+// also when the developer tools window stands between them.
+TEST(DbgDbf, TheMenuHintShowsInTheMainWindowsStatusBar) {
+  ttest::TwoTables t;
+  QMainWindow main;
+  main.statusBar()->showMessage(QString());
+  QDialog tools(&main);
+  for (QWidget* owner : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&tools)}) {
+    SCOPED_TRACE(owner == &main ? "main window" : "tools window");
+    QString hint;
+    TShowHook<TDbgDbf>::Set([&](TDbgDbf* v) {
+      jtest::Sobre(v->oMenu, v->oMenu->actionGeometry(v->oMenu->actions()[0]).center());
+      hint = main.statusBar()->currentMessage();
+      v->done(0);
+    });
+    DBGDBF(owner);
+    TShowHook<TDbgDbf>::Set({});
+    EXPECT_EQ(hint, QString::fromUtf8("Abandona esta opción"));
+    main.statusBar()->clearMessage();
   }
 }
 
