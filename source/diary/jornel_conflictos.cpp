@@ -38,6 +38,7 @@ QString Texto(const std::string& c) { return xb::qt::FromAnsi(c).trimmed(); }
 // technician bears the same name, and by the code alone when the table names nobody.
 QString Tecnico(const std::string& cCodigo, xb::Dataset* oTecnicos) {
   const QString cCodigoTxt = Texto(cCodigo);
+  if (oTecnicos == nullptr || !oTecnicos->active()) return cCodigoTxt;
   const QString cNombre = TECNICOTXT(cCodigoTxt, oTecnicos);
   if (cNombre.isEmpty()) return cCodigoTxt;
   const xb::Dataset::State oAntes = oTecnicos->SaveState();
@@ -90,7 +91,7 @@ QString CONFLICTOS(const TCitaConflicto& oCita, const TTablasConflicto& t) {
                  (cNombre.isEmpty() ? QString() : QStringLiteral("  ") + cNombre);
       }
       aMotivos << QStringLiteral("El técnico %1 tiene otra cita pendiente el %2 a las %3: %4")
-                      .arg(Tecnico(cTecnico, oDbfControlador.get()), DTOC2(JDNTODATE(nJdn)),
+                      .arg(Tecnico(cTecnico, t.oDbfControlador), DTOC2(JDNTODATE(nJdn)),
                            SHOWHORA(Texto(cHora)),
                            cOtra.isEmpty() ? QStringLiteral("sin ganadería ni trabajo") : cOtra);
     }
@@ -127,7 +128,7 @@ QString NOMBREFIESTA(xb::Dataset* oDbfFiesta, int32_t nJdn) {
 QString TFrmJornel::Conflictos(xb::Dataset& oDbf) {
   if (!lConflictos) return {};
   return CONFLICTOS(oDbf, {oDbfCruce.get(), oDbfGanaderia.get(), oDbfGanBaja.get(), oDbfEvento.get(),
-                           oDbfTrabajo.get(), oDbfFiesta.get()});
+                           oDbfTrabajo.get(), oDbfFiesta.get(), oDbfControlador.get()});
 }
 
 void TFrmJornel::BrowseColumn2DrawCell(xb::Dataset& oDbf, TBrowseCell& oCell) {

@@ -20,6 +20,8 @@ struct TTablasConflicto {
   xb::Dataset* oDbfEvento = nullptr;
   xb::Dataset* oDbfTrabajo = nullptr;
   xb::Dataset* oDbfFiesta = nullptr;
+  // The technicians, to name the one double-booked; without it he is named by code.
+  xb::Dataset* oDbfControlador = nullptr;
 };
 
 // The reasons, one a line, why the entry the dataset stands on needs a second look;

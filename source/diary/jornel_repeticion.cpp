@@ -94,7 +94,8 @@ std::vector<QString> REPITECONFLICTOS(TFrmJornel* oJornel, uint32_t nRecno, cons
   // The look-ups move their datasets: the day view's second handle and catalogues,
   // which no view shows.
   const TTablasConflicto t{oJornel->oDbfCruce.get(),  oJornel->oDbfGanaderia.get(), oJornel->oDbfGanBaja.get(),
-                           oJornel->oDbfEvento.get(), oJornel->oDbfTrabajo.get(),   oJornel->oDbfFiesta.get()};
+                           oJornel->oDbfEvento.get(), oJornel->oDbfTrabajo.get(),   oJornel->oDbfFiesta.get(),
+                           oJornel->oDbfControlador.get()};
   TCitaConflicto c{0, d->FieldGet("HORA").str, d->FieldGet("CONTROLA").str, d->FieldGet("EVENTO").str, 0};
   for (size_t i = 0; i < aFechas.size(); ++i) {
     c.nJdn = DATETOJDN(aFechas[i].dFecha);

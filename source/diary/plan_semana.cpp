@@ -160,7 +160,8 @@ TPlanSemana TPlanTablas::Lee(const QDate& dDia, bool lFiltro) {
   std::vector<TPlanCita> aCitas;
   if (oDbfJornel.active()) {
     const TTablasConflicto oReglas{&oDbfCruce,   &oDbfGanaderia, &oDbfGanBaja,
-                                   &oDbfEvento,  &oDbfTrabajo,   &oDbfFiesta};
+                                   &oDbfEvento,  &oDbfTrabajo,   &oDbfFiesta,
+                                   &oDbfControlador};
     const int32_t nHasta = DATETOJDN(dDomingo);
     xb::Dataset& j = oDbfJornel;
     for (j.Seek(DATETODTOS(s.dLunes), true); !j.Eof(); j.Skip(1)) {
