@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 
 #include <map>
@@ -237,6 +238,28 @@ TEST(DemoMaker, EasterSunday) {
                                          {2026, QDate(2026, 4, 5)},  {2027, QDate(2027, 3, 28)},
                                          {2038, QDate(2038, 4, 25)}, {2008, QDate(2008, 3, 23)}};
   for (const auto& [year, easter] : cases) EXPECT_EQ(DEMOPASCUA(year), easter) << year;
+}
+
+// An option is never taken for the folder to fill: "--help" used to make a demo
+// directory named "--help".
+TEST(DemoMaker, OptionsAreNotFolders) {
+  jtest::TempDir dir;
+  struct Case {
+    QStringList args;
+    int status;
+  };
+  const Case cases[] = {{{"--help"}, 0}, {{"-h"}, 0}, {{"-x"}, 2}, {{}, 2}, {{"a", "b"}, 2}};
+  for (const auto& c : cases) {
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(dir.path()));
+    p.start(QStringLiteral(JORNEL_DEMO_EXE), c.args);
+    ASSERT_TRUE(p.waitForFinished(60000)) << c.args.join(' ').toStdString();
+    EXPECT_EQ(p.exitCode(), c.status) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())
+                    .contains("uso: jornel-demo CARPETA"));
+    EXPECT_TRUE(QDir(QString::fromStdString(dir.path())).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+        << c.args.join(' ').toStdString();
+  }
 }
 
 }  // namespace

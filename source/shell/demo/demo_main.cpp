@@ -10,8 +10,14 @@ int main(int argc, char** argv) {
   QCoreApplication oApp(argc, argv);
   const QStringList aArgs = oApp.arguments();
   QTextStream oErr(stderr);
-  if (aArgs.size() != 2) {
-    oErr << "uso: jornel-demo CARPETA\n";
+  const char* cUso = "uso: jornel-demo CARPETA\n";
+  // An option is never taken for the folder to fill: "--help" asks for the usage.
+  if (aArgs.size() == 2 && (aArgs[1] == QLatin1String("--help") || aArgs[1] == QLatin1String("-h"))) {
+    QTextStream(stdout) << cUso;
+    return 0;
+  }
+  if (aArgs.size() != 2 || aArgs[1].startsWith(QLatin1Char('-'))) {
+    oErr << cUso;
     return 2;
   }
   QString cError;
