@@ -266,7 +266,7 @@ Status CdxFileImpl::BeginUpdate() {
     XB_RETURN_IF_ERROR(file_->TryLock(locks::kIndexUpdateLock, 1, port::LockKind::kExclusive));
     uint32_t c = 0;
     Status s = ReadCounter(&c);
-    if (s.ok() && (c & 1u) != 0) {
+    if (s.ok() && (c & 1u) != 0 && !classic_) {
       // Odd under our own lock: the writer that made it odd is gone (the system let go
       // of its lock when it died) in the middle of its update.
       dead_writer = true;
@@ -282,7 +282,7 @@ Status CdxFileImpl::BeginUpdate() {
       counter_ = c;
       DropCache();
     }
-  } else if ((counter_ & 1u) != 0) {
+  } else if ((counter_ & 1u) != 0 && !classic_) {
     // Opened exclusively after a seat died in the middle of an update.
     dead_writer = true;
     uint8_t b[4];
@@ -331,7 +331,7 @@ Status CdxFileImpl::Heal() {
 Status CdxFile::MarkRecord(uint32_t recno) {
   CdxFileImpl& f = *impl_;
   XB_RETURN_IF_ERROR(f.CheckWritable("MarkRecord"));
-  if (f.mode_ != OpenMode::kShared || f.mark_ == recno) return Status::Ok();
+  if (f.mode_ != OpenMode::kShared || f.mark_ == recno || f.classic_) return Status::Ok();
   f.mark_ = recno;
   if (!f.counter_odd_written_) return f.MarkChanging();
   return f.WriteCounterAndMark(f.counter_, recno);
@@ -343,7 +343,7 @@ void CdxFile::AttachTable(DbfTable* table) { impl_->table_ = table; }
 
 Status CdxFile::HealIfInterrupted() {
   CdxFileImpl& f = *impl_;
-  if (f.read_only_ || f.writing_) return Status::Ok();
+  if (f.read_only_ || f.writing_ || f.classic_) return Status::Ok();
   uint32_t c = f.counter_;
   if (f.mode_ == OpenMode::kShared) XB_RETURN_IF_ERROR(f.ReadCounter(&c));
   if ((c & 1u) == 0) return Status::Ok();
@@ -492,6 +492,10 @@ uint32_t CdxFile::change_counter() {
 }
 
 void CdxFile::set_cache_pages(size_t pages) { impl_->cache_.set_capacity(pages); }
+
+void CdxFile::set_write_style(WriteStyle style) {
+  if (!impl_->writing_) impl_->classic_ = style == WriteStyle::kClassic;
+}
 
 // ---------------------------------------------------------------- CdxTag
 

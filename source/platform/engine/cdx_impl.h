@@ -192,6 +192,8 @@ class CdxFileImpl {
   // behind what the next writer needs to finish them (ReplayJournal). `last`: the
   // update ends here, so the counter may go even with the file header's own page.
   Status FlushStaged(bool last = false, bool* ended = nullptr);
+  // FlushStaged for WriteStyle::kClassic: the pages as they are, nothing else.
+  Status FlushClassic();
   Status WriteJournal();
   // The staged copy of a page, staged now from the file when it was not (never flushes).
   Status StagedCopy(uint32_t page, uint8_t** out);
@@ -287,6 +289,8 @@ class CdxFileImpl {
   uint64_t pages_read_ = 0;    // node pages read from disk
   bool writing_ = false;       // between BeginUpdate and EndUpdate
   bool holding_read_lock_ = false;
+  bool classic_ = false;          // WriteStyle::kClassic
+  bool classic_changed_ = false;  // kClassic: pages written in this update
   bool counter_odd_written_ = false;
   // The record whose entries this update changes (0: none named), written beside the
   // odd counter so that whoever finds it left odd knows which record to mend.
@@ -326,6 +330,12 @@ class CdxFileImpl {
   // program left it odd) the operation runs under a shared update lock instead.
   Status BeginRead();
   void EndRead();
+  // Takes the update lock shared (waiting, as BeginRead does, while a writer holds
+  // it) and reads the counter under it, dropping the cache when it moved.
+  Status LockForRead();
+  // One pause of the wait for a writer that holds the update lock; Locked after five
+  // seconds of them (`start` is set at spin 0).
+  Status WaitForWriter(int spin, std::chrono::steady_clock::time_point* start);
 };
 
 // ---------------------------------------------------------------- ReadOp
@@ -333,6 +343,12 @@ class CdxFileImpl {
 template <class F>
 Status CdxFileImpl::ReadOp(F&& body) {
   if (!checks_counter()) return body();
+  if (classic_) {
+    XB_RETURN_IF_ERROR(LockForRead());
+    Status s = body();
+    EndRead();
+    return s;
+  }
   for (int attempt = 0;; ++attempt) {
     XB_RETURN_IF_ERROR(BeginRead());
     const uint64_t reads = io_reads_;

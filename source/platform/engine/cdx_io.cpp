@@ -83,16 +83,44 @@ Status CdxFileImpl::BeginRead() {
       return Status::Ok();
     }
     if (!s.IsLocked()) return s;
-    if (spin == 0) start = std::chrono::steady_clock::now();
-    const auto waited = std::chrono::steady_clock::now() - start;
-    if (waited > std::chrono::seconds(5)) {
-      return Status::Locked("index " + path_ + " is being updated by another seat");
+    XB_RETURN_IF_ERROR(WaitForWriter(spin, &start));
+  }
+}
+
+Status CdxFileImpl::WaitForWriter(int spin, std::chrono::steady_clock::time_point* start) {
+  if (spin == 0) *start = std::chrono::steady_clock::now();
+  const auto waited = std::chrono::steady_clock::now() - *start;
+  if (waited > std::chrono::seconds(5)) {
+    return Status::Locked("index " + path_ + " is being updated by another seat");
+  }
+  if (spin < 20) {
+    std::this_thread::yield();
+  } else {
+    std::this_thread::sleep_for(std::chrono::microseconds(spin < 100 ? 100 : 1000));
+  }
+  return Status::Ok();
+}
+
+Status CdxFileImpl::LockForRead() {
+  std::chrono::steady_clock::time_point start;
+  for (int spin = 0;; ++spin) {
+    Status s = file_->TryLock(locks::kIndexUpdateLock, 1, port::LockKind::kShared);
+    if (s.ok()) {
+      holding_read_lock_ = true;
+      uint32_t c = 0;
+      Status r = ReadCounter(&c);
+      if (!r.ok()) {
+        EndRead();
+        return r;
+      }
+      if (c != counter_) {
+        counter_ = c;
+        DropCache();
+      }
+      return Status::Ok();
     }
-    if (spin < 20) {
-      std::this_thread::yield();
-    } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(spin < 100 ? 100 : 1000));
-    }
+    if (!s.IsLocked()) return s;
+    XB_RETURN_IF_ERROR(WaitForWriter(spin, &start));
   }
 }
 
@@ -362,6 +390,22 @@ Status CdxFileImpl::WriteCounterAndMark(uint32_t counter, uint32_t mark) {
 }
 
 Status CdxFileImpl::FinishWrite() {
+  if (classic_) {
+    Status s = FlushClassic();
+    if (s.ok() && classic_changed_) {
+      // Bytes 4-11 in one write: the free-list head as the pages left it, then the
+      // counter one higher.
+      uint8_t b[8];
+      s = file_->Read(cdx::kHeaderFreeListOffset, 4, b);
+      cdx::PutU32BE(b + 4, counter_ + 1);
+      if (s.ok()) s = file_->Write(cdx::kHeaderFreeListOffset, b, sizeof b);
+      if (s.ok()) counter_ += 1;
+    }
+    staged_.clear();
+    classic_changed_ = false;
+    mark_ = 0;
+    return s;
+  }
   bool ended = false;
   Status s = FlushStaged(true, &ended);
   if (s.ok() && counter_odd_written_ && !ended) {
@@ -408,9 +452,25 @@ uint8_t* CdxFileImpl::PatchHead() {
   return head;
 }
 
+Status CdxFileImpl::FlushClassic() {
+  // Page images as staged (the file header's page with the counter it was read with),
+  // each with a write of its own; the counter moves in FinishWrite, after all of them.
+  for (uint32_t i : staged_.InFileOrder()) {
+    const uint32_t offset = staged_.offset(i);
+    XB_RETURN_IF_ERROR(file_->Write(offset, staged_.page(i), cdx::kPageSize));
+    seen_size_ = std::max<uint64_t>(seen_size_, uint64_t{offset} + cdx::kPageSize);
+    classic_changed_ = true;
+  }
+  staged_.clear();
+  structural_ = false;
+  viewable_ = std::min(seen_size_, file_->view_length());
+  return Status::Ok();
+}
+
 Status CdxFileImpl::FlushStaged(bool last, bool* ended) {
   if (ended != nullptr) *ended = false;
   if (staged_.empty()) return Status::Ok();
+  if (classic_) return FlushClassic();
   XB_RETURN_IF_ERROR(MarkChanging());
   // The file header's page carries the counter and the mark as they stand; at the end
   // of the update it is written last, with the counter even, instead of a write of

@@ -316,5 +316,42 @@ TEST_F(CdxSharedTest, ACounterLeftOddIsNotAWriterAtWork) {
   EXPECT_EQ(cdxtest::WalkForward(f->tag(0)).size(), 3001u);
 }
 
+// The classic way of changing the file (tests play another program with it): the
+// counter one step higher per update, odd or even, after the pages; no mark, no
+// journal; a Jornel seat reads the change and writes after it.
+TEST_F(CdxSharedTest, AClassicWriterMovesTheCounterByOneAndLeavesOurBytesAlone) {
+  auto classic = OpenShared();
+  classic->set_write_style(WriteStyle::kClassic);
+  auto jornel = OpenShared();
+  TagCursor c(jornel->tag(0));
+  ASSERT_TRUE(c.Last().ok());
+  const std::string before = cdxtest::ReadAll(path());
+  const uint32_t start = classic->change_counter();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(classic->BeginUpdate().ok());
+    ASSERT_TRUE(classic->MarkRecord(7).ok());
+    // Enough entries to split leaves: pages taken, the tree's shape changed.
+    for (int k = 0; k < 200; ++k) {
+      ASSERT_TRUE(classic->tag(0)->Insert(Name(100000 + i * 1000 + k), 3000 + k).ok());
+    }
+    ASSERT_TRUE(classic->EndUpdate().ok());
+    const std::string now = cdxtest::ReadAll(path());
+    EXPECT_EQ(cdx::GetU32BE(reinterpret_cast<const uint8_t*>(now.data()) + 8), start + i + 1);
+    EXPECT_EQ(now.substr(16, 12), before.substr(16, 12)) << "mark and journal bytes";
+  }
+  EXPECT_EQ(jornel->change_counter() % 2, 1u);
+  ASSERT_TRUE(c.Next().ok());
+  EXPECT_EQ(c.key(), Name(100000));
+  ASSERT_TRUE(jornel->BeginUpdate().ok());
+  ASSERT_TRUE(jornel->MarkRecord(1).ok());
+  ASSERT_TRUE(jornel->tag(0)->Insert(Name(99999), 1).ok());
+  ASSERT_TRUE(jornel->EndUpdate().ok());
+  EXPECT_NE(jornel->change_counter(), start + 3);
+  EXPECT_EQ(cdxtest::WalkForward(classic->tag(0)).size(), 3601u);
+  std::vector<std::string> problems;
+  ASSERT_TRUE(CheckIndex(nullptr, jornel.get(), &problems).ok());
+  EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
 }  // namespace
 }  // namespace xb
