@@ -292,7 +292,8 @@ class CdxFileImpl {
   bool in_read_op_ = false;
   bool read_restart_ = false;  // set by LockDuringRead: ReadOp runs its body again
   bool heal_first_ = false;    // ... after finishing a dead writer's update
-  uint32_t odd_looked_at_ = 0;  // the odd counter last looked at for a dead writer (0: none)
+  bool looked_at_valid_ = false;  // looked_at_: the counter last looked at for a dead writer
+  uint32_t looked_at_ = 0;
   bool classic_ = false;          // WriteStyle::kClassic
   bool classic_changed_ = false;  // kClassic: pages written in this update
   bool counter_odd_written_ = false;
@@ -334,17 +335,23 @@ class CdxFileImpl {
   // program left it odd) the operation runs under a shared update lock instead.
   Status BeginRead();
   void EndRead();
-  // The record a writer of this system named when it made the counter `counter` odd
-  // (0: none, or a mark written with another counter).
-  Status MarkFor(uint32_t counter, uint32_t* recno);
+  // The record a writer of this system named (0: none). Read with the update lock
+  // held, a record named means that writer died in the middle of its update: it names
+  // none once its update ends, and other programs never write there.
+  Status ReadMark(uint32_t* recno);
+  // Before a dead writer's record is mended: its lock in the attached table (shared
+  // opens), so that nobody is half way through writing it; Locked when someone is.
+  Status HoldMarkedRecord(uint32_t recno);
+  void ReleaseMarkedRecord();
+  uint32_t marked_record_held_ = 0;
   // Inside ReadOp, before the first byte read from the file: takes the shared update
   // lock. When the counter moved since the operation began, or shows a writer of this
   // system that died, it asks ReadOp to start again (read_restart_) and fails.
   Status LockDuringRead();
-  // With the update lock held (shared or not) and the counter odd at `counter`: whether
-  // a writer of this system died during that very update. Its own marks tell: a record
-  // mark stamped with that counter, or a journal written for it. Parity alone does not:
-  // another program moves the counter by one per change.
+  // With the update lock held (shared or not) and the counter at `counter`: whether a
+  // writer of this system died in the middle of an update. Its own marks tell: a record
+  // it named, or (the counter still odd as it left it) a journal written for that very
+  // counter. Parity alone does not: another program moves the counter by one per change.
   Status DeadWriterAt(uint32_t counter, bool* dead);
   static bool JournalStampedFor(const uint8_t* head, uint32_t counter);
   static constexpr size_t kJournalHeadLook = 16;  // magic, stamp, page count

@@ -65,11 +65,12 @@ Status CdxFileImpl::LockDuringRead() {
     read_restart_ = true;
     return Status::Locked("index " + path_ + " changed while read");
   }
-  if ((counter_ & 1u) != 0 && counter_ != odd_looked_at_ && !read_only_) {
-    // Odd, and nobody writing (the lock is ours, shared): a writer of this system that
-    // died in the middle of an update, if its own marks say so, or another program's
-    // counter, which is left as it is.
-    odd_looked_at_ = counter_;
+  if ((!looked_at_valid_ || counter_ != looked_at_) && !read_only_) {
+    // Nobody writing (the lock is ours, shared): a writer of this system that died in
+    // the middle of an update, if its own marks say so; an odd counter alone is another
+    // program's, and left as it is. Looked at once per counter value.
+    looked_at_valid_ = true;
+    looked_at_ = counter_;
     bool dead = false;
     XB_RETURN_IF_ERROR(DeadWriterAt(counter_, &dead));
     if (dead) {
@@ -81,26 +82,24 @@ Status CdxFileImpl::LockDuringRead() {
   return Status::Ok();
 }
 
-Status CdxFileImpl::MarkFor(uint32_t counter, uint32_t* recno) {
-  uint8_t h[cdx::kHeaderMarkStampOffset + 4 - cdx::kHeaderMarkOffset];
-  XB_RETURN_IF_ERROR(file_->Read(cdx::kHeaderMarkOffset, sizeof h, h));
-  const bool stamped = cdx::GetU32(h + cdx::kHeaderMarkStampOffset - cdx::kHeaderMarkOffset) ==
-                       counter;
-  *recno = stamped ? cdx::GetU32(h) : 0;
+Status CdxFileImpl::ReadMark(uint32_t* recno) {
+  uint8_t b[4];
+  XB_RETURN_IF_ERROR(ReadBytes(cdx::kHeaderMarkOffset, 4, b));
+  *recno = cdx::GetU32(b);
   return Status::Ok();
 }
 
 Status CdxFileImpl::DeadWriterAt(uint32_t counter, bool* dead) {
   *dead = false;
   uint8_t h[cdx::kHeaderJournalOffset + 4];
-  XB_RETURN_IF_ERROR(file_->Read(0, sizeof h, h));
+  XB_RETURN_IF_ERROR(ReadBytes(0, sizeof h, h));
   if (cdx::GetU32BE(h + cdx::kHeaderCounterOffset) != counter) return Status::Ok();
-  uint32_t marked = 0;
-  XB_RETURN_IF_ERROR(MarkFor(counter, &marked));
-  if (marked != 0) {
+  // Only a writer of ours names a record, and it names none once its update ends.
+  if (cdx::GetU32(h + cdx::kHeaderMarkOffset) != 0) {
     *dead = true;
     return Status::Ok();
   }
+  if ((counter & 1u) == 0) return Status::Ok();
   // A journal written for this very counter (a head of another update, or bytes another
   // program put there, do not match).
   const uint32_t at = cdx::GetU32(h + cdx::kHeaderJournalOffset);
@@ -397,18 +396,14 @@ Status CdxFileImpl::MarkChanging() {
 }
 
 Status CdxFileImpl::WriteCounterAndMark(uint32_t counter, uint32_t mark) {
-  uint8_t c[4], m[4], stamp[4];
+  uint8_t c[4], m[4];
   cdx::PutU32BE(c, counter);
   cdx::PutU32(m, mark);
-  cdx::PutU32(stamp, counter);
-  const bool odd = (counter & 1u) != 0;
-  if (uint8_t* head = ReadyStore(0, cdx::kHeaderMarkStampOffset + 4)) {
-    // Word stores: the mark (with the counter it belongs to) is in place before the
-    // counter turns odd, and stays until after it is even again (only an odd counter
-    // sends anyone to the mark).
+  if (uint8_t* head = ReadyStore(0, cdx::kHeaderMarkOffset + 4)) {
+    // Two word stores: the mark is in place before the counter turns odd, and stays
+    // until after it is even again.
     CountWrite();
-    if (odd) {
-      port::StoreViewWord(head + cdx::kHeaderMarkStampOffset, stamp);
+    if ((counter & 1u) != 0) {
       port::StoreViewWord(head + cdx::kHeaderMarkOffset, m);
       port::StoreViewWord(head + cdx::kHeaderCounterOffset, c);
     } else {
@@ -417,9 +412,7 @@ Status CdxFileImpl::WriteCounterAndMark(uint32_t counter, uint32_t mark) {
     }
     return Status::Ok();
   }
-  // The stamp first (while the counter is even it means nothing), then one write from
-  // the counter to the mark: bytes 12-15 go back as they were.
-  if (odd) XB_RETURN_IF_ERROR(file_->Write(cdx::kHeaderMarkStampOffset, stamp, 4));
+  // One write from the counter to the mark: bytes 12-15 go back as they were.
   uint8_t b[cdx::kHeaderMarkOffset + 4 - cdx::kHeaderCounterOffset];
   std::memcpy(b, c, 4);
   std::memcpy(b + 4, header_key_bytes_, 4);
@@ -486,7 +479,6 @@ uint8_t* CdxFileImpl::PatchHead() {
     cdx::PutU32BE(head + cdx::kHeaderCounterOffset, counter_);
     std::memcpy(head + cdx::kHeaderCounterOffset + 4, header_key_bytes_, 4);
     cdx::PutU32(head + cdx::kHeaderMarkOffset, mark_);
-    cdx::PutU32(head + cdx::kHeaderMarkStampOffset, counter_);
   }
   return head;
 }

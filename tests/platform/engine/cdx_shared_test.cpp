@@ -2,8 +2,8 @@
 // see another seat's committed changes as soon as the change counter moves, never a
 // half-written state, and must serve repeated seeks from its cache. Other programs
 // change it the classic way (pages first, then the counter by one, no mark, no
-// journal): their pages are not read half written, and an odd counter or a mark they
-// outlived sends nobody to mend a record.
+// journal): their pages are not read half written, and their odd counters send nobody
+// to mend a record.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -105,14 +105,13 @@ class CdxSharedTest : public ::testing::Test {
     return f;
   }
 
-  // Puts header bytes as another writer left them: the counter (big-endian), the
-  // record mark and the counter it was written with.
-  void LeaveHeader(uint32_t counter, uint32_t mark, uint32_t stamp) {
+  // Puts header bytes as writers left them: the counter (big-endian) and the record
+  // mark.
+  void LeaveHeader(uint32_t counter, uint32_t mark) {
     std::string bytes = cdxtest::ReadAll(path());
     auto* p = reinterpret_cast<uint8_t*>(bytes.data());
     cdx::PutU32BE(p + cdx::kHeaderCounterOffset, counter);
     cdx::PutU32(p + cdx::kHeaderMarkOffset, mark);
-    cdx::PutU32(p + cdx::kHeaderMarkStampOffset, stamp);
     cdxtest::WriteAll(path(), bytes);
   }
   std::vector<uint32_t> RecordsUnder(CdxFile* f, const std::string& key) {
@@ -425,20 +424,23 @@ TEST_F(CdxSharedTest, AReaderWaitsForAWriterThatLeavesTheCounterAlone) {
   EXPECT_EQ(cdxtest::WalkForward(reader->tag(0)).size(), 3000u);
 }
 
-// Record 5 was written, its entry not yet moved (a writer between the two), and the
-// counter is odd. Only a mark written for this very counter is a writer of ours that
-// died there; a mark another program outlived (its stamp older), or no mark, is left
-// alone: mending record 5 under that writer would file it twice.
-TEST_F(CdxSharedTest, OnlyOurOwnMarkForThisCounterSendsAnyoneToMend) {
+// Record 5 was written, its entry not yet moved: a writer of ours died between the two
+// (its mark names record 5), or another program is between the two (it holds record
+// 5's lock, and names nothing). Only our own mark sends anyone to mend the record,
+// whatever the counter's parity after other programs' changes, and only while nobody
+// holds the record: mending it under a writer at work would file it twice.
+TEST_F(CdxSharedTest, OnlyOurOwnMarkSendsAnyoneToMendAndNeverUnderAWriter) {
   struct Case {
     const char* what;
-    uint32_t mark, stamp;
+    uint32_t counter, mark;
+    bool held;  // another seat holds record 5's lock meanwhile
     bool mended;
   };
   const Case cases[] = {
-      {"no mark", 0, 0x21, false},
-      {"a mark another writer outlived", 5, 0x1F, false},
-      {"a mark for this counter", 5, 0x21, true},
+      {"an odd counter, no mark", 0x21, 0, false, false},
+      {"a mark, the counter moved on to even by another program", 0x22, 5, false, true},
+      {"a mark, the counter moved on to odd by another program", 0x23, 5, false, true},
+      {"a mark, record 5 held by another seat", 0x22, 5, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -446,11 +448,19 @@ TEST_F(CdxSharedTest, OnlyOurOwnMarkForThisCounterSendsAnyoneToMend) {
     SetUp();
     std::string rec = cdxtest::MakeRecord(*table_, {Value::Char(Name(99999))});
     ASSERT_TRUE(table_->WriteRecord(5, rec).ok());
-    LeaveHeader(0x21, c.mark, c.stamp);
+    LeaveHeader(c.counter, c.mark);
+    std::unique_ptr<DbfTable> other;
+    ASSERT_TRUE(DbfTable::Open(dir_.File("s.dbf"), OpenMode::kShared, false, &other).ok());
+    if (c.held) ASSERT_TRUE(other->LockRecord(5).ok());
     auto f = OpenShared();
     f->AttachTable(table_.get());
     // Reads, then a write of another record, as a seat would do.
     EXPECT_EQ(cdxtest::WalkForward(f->tag(0)).size(), 3000u);
+    if (c.held) {
+      EXPECT_TRUE(f->BeginUpdate().IsLocked());
+      EXPECT_EQ(RecordsUnder(f.get(), Name(8)), std::vector<uint32_t>{5});
+      ASSERT_TRUE(other->UnlockRecord(5).ok());
+    }
     ASSERT_TRUE(f->BeginUpdate().ok());
     ASSERT_TRUE(f->tag(0)->Insert(Name(7), 3001).ok());
     ASSERT_TRUE(f->EndUpdate().ok());
@@ -459,9 +469,11 @@ TEST_F(CdxSharedTest, OnlyOurOwnMarkForThisCounterSendsAnyoneToMend) {
                                                        : std::vector<uint32_t>{5});
     EXPECT_EQ(RecordsUnder(f.get(), Name(99999)),
               c.mended ? std::vector<uint32_t>{5} : std::vector<uint32_t>{});
-    // The counter moved on with the change, whatever its parity was.
-    EXPECT_NE(f->change_counter(), 0x21u);
+    // The counter moved on with the change, whatever its parity was, and the mark went.
+    EXPECT_NE(f->change_counter(), c.counter);
+    EXPECT_EQ(cdxtest::ReadAll(path()).substr(cdx::kHeaderMarkOffset, 4), std::string(4, '\0'));
     f.reset();
+    other.reset();
     table_.reset();
   }
 }
