@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Seats under load. Two runs of SECONDS each (60 by default) on fresh data folders:
+# Seats under load. Three runs of SECONDS each (60 by default) on fresh data folders:
 # four seats (processes) writing and reading the diary and the notes at once, then the
 # same with the fourth seat killed (SIGKILL) in the middle of its writes again and
-# again. After each run every acknowledged write must be there with its last value,
-# nothing unacknowledged may appear, and `jornel-dbf check` must be clean on every
-# table and index. Exits non-zero when anything fails. Not part of the tests.
+# again, then two Jornel seats beside two seats that write the way a classic xBase
+# driver does (its locks, its appends, its index changes), the second Jornel seat
+# killed again and again. After each run every acknowledged write must be there with
+# its last value, nothing unacknowledged may appear, and `jornel-dbf check` must be
+# clean on every table and index. Exits non-zero when anything fails. Not part of the tests.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup-deps.sh
@@ -20,6 +22,10 @@ echo "== four seats under load"
 echo
 echo "== four seats, one killed again and again"
 "$build/stress/jornel-stress" run "$work/kill" "$seconds" "$build/source/platform/jornel-dbf" --kill || status=1
+echo
+echo "== two Jornel seats beside two classic xBase writers, one Jornel seat killed again and again"
+"$build/stress/jornel-stress" run "$work/classic" "$seconds" "$build/source/platform/jornel-dbf" --kill \
+  --classic 2 || status=1
 if [[ $status -eq 0 ]]; then
   rm -rf "$work"
 else

@@ -67,6 +67,8 @@ struct SeatOptions {
 };
 // Runs one seat; 0 when it saw nothing wrong.
 int RunSeat(const SeatOptions& o);
+// Runs one seat that writes the way a classic xBase driver does (classic_seat.h).
+int RunClassicSeat(const SeatOptions& o);
 
 // Checks the folder against the logs; prints what it finds. True when clean.
 struct CheckInput {

@@ -1,8 +1,13 @@
 // jornel-stress: seats as processes on one data folder, optionally one of them killed
 // again and again in the middle of its writes, then a check of the folder.
 //
-//   jornel-stress run DIR SECONDS JORNEL_DBF [--kill]
+//   jornel-stress run DIR SECONDS JORNEL_DBF [--kill] [--classic N]
 //   jornel-stress seat DIR CODE FIRST_SERIAL SECONDS LOG STATS SEED   (started by run)
+//   jornel-stress classic-seat DIR CODE FIRST_SERIAL SECONDS LOG STATS SEED
+//
+// --classic N: N of the four seats (C1..CN) write the way a classic xBase driver does
+// (classic_seat.h), beside the Jornel seats; with --kill the last Jornel seat is the
+// one killed.
 //
 // Exit code 0 only when every seat saw what it wrote, nothing acknowledged was lost,
 // nothing unacknowledged appeared, the check of the tool is clean and no lock timed out.
@@ -80,7 +85,39 @@ bool EndsInAnIntent(const std::string& path) {
   return !last.empty() && last[0] == 'I';
 }
 
-int Run(const std::string& dir, double seconds, const std::string& jornel_dbf, bool kill_mode) {
+// Prints a line per seat and adds the seat's figures to *all; false when a seat left
+// no statistics.
+bool Report(const std::string& logs, const std::string& code, const char* kind, SeatStats* all) {
+  SeatStats s;
+  if (!ReadStats(logs + "/" + code + ".stats", &s)) {
+    std::cout << code << "  (no statistics: the seat failed)\n";
+    return false;
+  }
+  char line[128];
+  std::snprintf(line, sizeof line, "%-4s %-8s %8.0f %7.0f %9.0f %9.0f\n", code.c_str(), kind, s.writes,
+                s.reads, s.failures, s.seconds > 0 ? s.writes / s.seconds : 0);
+  std::cout << line;
+  all->writes += s.writes;
+  all->timeouts += s.timeouts;
+  all->repaired += s.repaired;
+  all->journals += s.journals;
+  all->waits.insert(all->waits.end(), s.waits.begin(), s.waits.end());
+  return true;
+}
+
+void PrintWaits(const char* who, std::vector<long long> waits) {
+  std::sort(waits.begin(), waits.end());
+  if (waits.empty()) {
+    std::cout << "lock waits (" << who << "): none\n";
+  } else {
+    std::cout << "lock waits (" << who << "): " << waits.size() << ", median "
+              << waits[waits.size() / 2] / 1000.0 << " ms, worst " << waits.back() / 1000.0
+              << " ms\n";
+  }
+}
+
+int Run(const std::string& dir, double seconds, const std::string& jornel_dbf, bool kill_mode,
+        int classic) {
   const std::string logs = dir + "/logs";
   const std::string data = dir + "/data";
   std::error_code ec;
@@ -95,17 +132,28 @@ int Run(const std::string& dir, double seconds, const std::string& jornel_dbf, b
     std::cerr << "jornel-stress: cannot make the data folder: " << error << "\n";
     return 1;
   }
-  std::cout << kSeats << " seats, " << seconds << " s" << (kill_mode ? ", seat S4 killed again and again" : "")
+  const int jornel = kSeats - classic;
+  const std::string victim = "S" + std::to_string(jornel);
+  std::cout << kSeats << " seats";
+  if (classic > 0) std::cout << " (" << jornel << " Jornel, " << classic << " classic)";
+  std::cout << ", " << seconds << " s" << (kill_mode ? ", seat " + victim + " killed again and again" : "")
             << ", data in " << data << "\n";
   std::mt19937 rng(static_cast<unsigned>(Clock::now().time_since_epoch().count()));
   stress::CheckInput check{data, {}, jornel_dbf};
   const std::string secs = std::to_string(seconds);
   std::vector<pid_t> steady;
-  const int steady_seats = kill_mode ? kSeats - 1 : kSeats;
+  const int steady_seats = kill_mode ? jornel - 1 : jornel;
   for (int k = 1; k <= steady_seats; ++k) {
     const std::string code = "S" + std::to_string(k);
     const std::string log = logs + "/" + code + ".log";
     steady.push_back(Start({"seat", data, code, "1", secs, log, logs + "/" + code + ".stats",
+                            std::to_string(rng())}));
+    check.logs.push_back({code, log});
+  }
+  for (int k = 1; k <= classic; ++k) {
+    const std::string code = "C" + std::to_string(k);
+    const std::string log = logs + "/" + code + ".log";
+    steady.push_back(Start({"classic-seat", data, code, "1", secs, log, logs + "/" + code + ".stats",
                             std::to_string(rng())}));
     check.logs.push_back({code, log});
   }
@@ -119,11 +167,11 @@ int Run(const std::string& dir, double seconds, const std::string& jornel_dbf, b
     // and so mends whatever the last kill left.
     for (int life = 1;; ++life) {
       const bool last = Clock::now() >= end;
-      const std::string log = logs + "/S4." + std::to_string(life) + ".log";
-      const std::string stats = logs + "/S4." + std::to_string(life) + ".stats";
-      pid_t pid = Start({"seat", data, "S4", std::to_string(life * 100000 + 1),
+      const std::string log = logs + "/" + victim + "." + std::to_string(life) + ".log";
+      const std::string stats = logs + "/" + victim + "." + std::to_string(life) + ".stats";
+      pid_t pid = Start({"seat", data, victim, std::to_string(life * 100000 + 1),
                          last ? "1" : "3600", log, stats, std::to_string(rng())});
-      check.logs.push_back({"S4", log});
+      check.logs.push_back({victim, log});
       ++lives;
       if (last) {
         int status = 0;
@@ -149,7 +197,8 @@ int Run(const std::string& dir, double seconds, const std::string& jornel_dbf, b
         if (EndsInAnIntent(log)) ++mid_write;
       } else {
         seats_ok = false;  // it ended by itself: it found something wrong
-        std::cerr << "jornel-stress: seat S4 (life " << life << ") stopped before it was killed\n";
+        std::cerr << "jornel-stress: seat " << victim << " (life " << life
+                  << ") stopped before it was killed\n";
       }
     }
   }
@@ -159,25 +208,13 @@ int Run(const std::string& dir, double seconds, const std::string& jornel_dbf, b
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) seats_ok = false;
   }
 
-  SeatStats all;
-  std::cout << "seat   writes   reads  failures  writes/s\n";
+  SeatStats all, classic_all;
+  std::cout << "seat kind       writes   reads  failures  writes/s\n";
   for (int k = 1; k <= steady_seats; ++k) {
-    SeatStats s;
-    const std::string code = "S" + std::to_string(k);
-    if (!ReadStats(logs + "/" + code + ".stats", &s)) {
-      std::cout << code << "  (no statistics: the seat failed)\n";
-      seats_ok = false;
-      continue;
-    }
-    char line[128];
-    std::snprintf(line, sizeof line, "%-4s %8.0f %7.0f %9.0f %9.0f\n", code.c_str(), s.writes,
-                  s.reads, s.failures, s.seconds > 0 ? s.writes / s.seconds : 0);
-    std::cout << line;
-    all.writes += s.writes;
-    all.timeouts += s.timeouts;
-    all.repaired += s.repaired;
-    all.journals += s.journals;
-    all.waits.insert(all.waits.end(), s.waits.begin(), s.waits.end());
+    if (!Report(logs, "S" + std::to_string(k), "Jornel", &all)) seats_ok = false;
+  }
+  for (int k = 1; k <= classic; ++k) {
+    if (!Report(logs, "C" + std::to_string(k), "classic", &classic_all)) seats_ok = false;
   }
   for (const std::string& path : victim_stats) {
     SeatStats s;
@@ -187,17 +224,13 @@ int Run(const std::string& dir, double seconds, const std::string& jornel_dbf, b
       all.journals += s.journals;
     }
   }
-  std::sort(all.waits.begin(), all.waits.end());
-  if (all.waits.empty()) {
-    std::cout << "lock waits: none\n";
-  } else {
-    std::cout << "lock waits: " << all.waits.size() << ", median "
-              << all.waits[all.waits.size() / 2] / 1000.0 << " ms, worst "
-              << all.waits.back() / 1000.0 << " ms\n";
-  }
+  PrintWaits(classic > 0 ? "Jornel seats" : "all seats", all.waits);
+  if (classic > 0) PrintWaits("classic seats", classic_all.waits);
+  all.timeouts += classic_all.timeouts;
   std::cout << "lock time-outs: " << all.timeouts << "\n";
   if (kill_mode) {
-    std::cout << "kills: " << kills << " (" << mid_write << " in the middle of a write), lives of S4: "
+    std::cout << "kills: " << kills << " (" << mid_write << " in the middle of a write), lives of "
+              << victim << ": "
               << lives << "\nrecords mended by the seats (as counted by the steady ones and the last "
                           "life): "
               << all.repaired << "\nupdates of several pages finished from their journal: "
@@ -218,7 +251,7 @@ int main(int argc, char** argv) {
   self_path = n > 0 ? std::string(buf, static_cast<size_t>(n)) : argv[0];
   REGISTERDBTINDICE();
   const std::vector<std::string> a(argv + 1, argv + argc);
-  if (a.size() == 8 && a[0] == "seat") {
+  if (a.size() == 8 && (a[0] == "seat" || a[0] == "classic-seat")) {
     stress::SeatOptions o;
     o.dir = a[1];
     o.code = a[2];
@@ -227,11 +260,25 @@ int main(int argc, char** argv) {
     o.log_path = a[5];
     o.stats_path = a[6];
     o.seed = static_cast<unsigned>(std::stoul(a[7]));
-    return stress::RunSeat(o);
+    return a[0] == "seat" ? stress::RunSeat(o) : stress::RunClassicSeat(o);
   }
-  if ((a.size() == 4 || a.size() == 5) && a[0] == "run" && (a.size() == 4 || a[4] == "--kill")) {
-    return Run(a[1], std::stod(a[2]), a[3], a.size() == 5);
+  if (a.size() >= 4 && a[0] == "run") {
+    bool kill_mode = false, bad = false;
+    int classic = 0;
+    for (size_t i = 4; i < a.size(); ++i) {
+      if (a[i] == "--kill") {
+        kill_mode = true;
+      } else if (a[i] == "--classic" && i + 1 < a.size()) {
+        classic = std::atoi(a[++i].c_str());
+      } else {
+        bad = true;
+      }
+    }
+    // A kill run keeps at least one Jornel seat steady beside the one killed.
+    if (!bad && classic >= 0 && classic <= kSeats - (kill_mode ? 2 : 1)) {
+      return Run(a[1], std::stod(a[2]), a[3], kill_mode, classic);
+    }
   }
-  std::cerr << "usage: jornel-stress run DIR SECONDS JORNEL_DBF [--kill]\n";
+  std::cerr << "usage: jornel-stress run DIR SECONDS JORNEL_DBF [--kill] [--classic N]\n";
   return 2;
 }

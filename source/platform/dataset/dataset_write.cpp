@@ -220,12 +220,13 @@ bool Dataset::Update() {
         ReportDataEvent(EventFor(status_, DataEvent::kIndexLocked), table, status_);
         return false;
       }
-      // Appends by this system take the index update lock first, so nobody else adds a
-      // record until it is let go: the record to come is the one after the last.
-      s = m.dbf->RefreshCount();
-      if (s.ok()) s = iu.Mark(m.dbf->record_count() + 1);
+      // The index names the new record before its bytes reach the file, under the
+      // table's append locks, which other programs append under too (they do not take
+      // the index lock first); the record stays locked until its entries are in.
       uint32_t recno = 0;
-      if (s.ok()) s = RetryWhileLocked(m.policy(), [&] { return m.dbf->Append(rec, &recno); });
+      s = RetryWhileLocked(m.policy(), [&] {
+        return m.dbf->AppendLocked(rec, [&](uint32_t n) { return iu.Mark(n); }, &recno);
+      });
       if (!s.ok()) {
         status_ = s;
         ReportDataEvent(s.IsLocked() ? DataEvent::kAppendFailed : DataEvent::kWriteFailed, table, s);
@@ -234,6 +235,7 @@ bool Dataset::Update() {
       s = iu.Apply(recno, std::string(), rec);
       Status fin = iu.Finish();
       if (s.ok()) s = fin;
+      m.dbf->UnlockRecord(recno);
       if (!s.ok()) {
         status_ = s;
         ReportDataEvent(DataEvent::kWriteFailed, table, s);

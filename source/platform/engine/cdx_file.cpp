@@ -227,8 +227,10 @@ Status CdxFile::Open(const std::string& path, OpenMode mode, bool read_only,
   auto impl = std::make_unique<CdxFileImpl>();
   impl->mode_ = mode;
   impl->read_only_ = read_only;
+  // Marked as the table is, for other programs (see port::Share).
   XB_RETURN_IF_ERROR(port::File::Open(
-      path, read_only ? port::Access::kReadOnly : port::Access::kReadWrite, &impl->file_));
+      path, read_only ? port::Access::kReadOnly : port::Access::kReadWrite, &impl->file_,
+      mode == OpenMode::kExclusive ? port::Share::kExclusive : port::Share::kShared));
   impl->path_ = impl->file_->path();
   CdxFileImpl* f = impl.get();
   f->GrowView(cdx::kHeaderSize);
@@ -266,14 +268,15 @@ Status CdxFileImpl::BeginUpdate() {
     XB_RETURN_IF_ERROR(file_->TryLock(locks::kIndexUpdateLock, 1, port::LockKind::kExclusive));
     uint32_t c = 0;
     Status s = ReadCounter(&c);
-    if (s.ok() && (c & 1u) != 0) {
-      // Odd under our own lock: the writer that made it odd is gone (the system let go
-      // of its lock when it died) in the middle of its update.
-      dead_writer = true;
-      uint8_t b[4];
-      s = ReadBytes(cdx::kHeaderMarkOffset, 4, b);
-      died_on = cdx::GetU32(b);
+    if (s.ok() && !classic_) {
+      // Under our own lock, a record still named is a writer of this system gone (the
+      // system let go of its lock when it died) in the middle of its update; so is an
+      // odd counter, or another program's (it moves the counter by one per change):
+      // only the dead writer's own marks are followed (its journal, its record).
+      s = ReadMark(&died_on);
+      dead_writer = died_on != 0 || (c & 1u) != 0;
     }
+    if (s.ok() && died_on != 0) s = HoldMarkedRecord(died_on);
     if (!s.ok()) {
       file_->Unlock(locks::kIndexUpdateLock, 1);
       return s;
@@ -282,12 +285,11 @@ Status CdxFileImpl::BeginUpdate() {
       counter_ = c;
       DropCache();
     }
-  } else if ((counter_ & 1u) != 0) {
-    // Opened exclusively after a seat died in the middle of an update.
-    dead_writer = true;
-    uint8_t b[4];
-    XB_RETURN_IF_ERROR(ReadBytes(cdx::kHeaderMarkOffset, 4, b));
-    died_on = cdx::GetU32(b);
+  } else if (!classic_) {
+    // Opened exclusively after a seat died in the middle of an update (or another
+    // program left the counter odd).
+    XB_RETURN_IF_ERROR(ReadMark(&died_on));
+    dead_writer = died_on != 0 || (counter_ & 1u) != 0;
   }
   // The counter turns odd only when the first change reaches the disk (MarkChanging),
   // so an update that changes nothing leaves every seat's cache valid.
@@ -300,9 +302,14 @@ Status CdxFileImpl::BeginUpdate() {
     // First the pages the dead writer had journalled, so that its tree changes are
     // whole again; then the entries of the record it was writing.
     bool replayed = false;
-    Status s = ReplayJournal(counter_, &replayed);
-    if (s.ok() && replayed) DropCache();
+    Status s = (counter_ & 1u) != 0 ? ReplayJournal(counter_, &replayed) : Status::Ok();
+    if (s.ok() && replayed) {
+      DropCache();
+      // Pages changed: the counter moves, as it does for every change.
+      s = MarkChanging();
+    }
     if (s.ok() && died_on != 0 && table_ != nullptr) s = RepairRecord(died_on);
+    ReleaseMarkedRecord();
     if (!s.ok()) {
       staged_.clear();
       writing_ = false;
@@ -312,6 +319,29 @@ Status CdxFileImpl::BeginUpdate() {
     }
   }
   return Status::Ok();
+}
+
+Status CdxFileImpl::HoldMarkedRecord(uint32_t recno) {
+  marked_record_held_ = 0;
+  if (table_ == nullptr || table_->mode() != OpenMode::kShared || table_->read_only() ||
+      table_->IsRecordLockedByMe(recno) || recno > table_->record_count() + 1) {
+    return Status::Ok();
+  }
+  Status s = table_->LockRecord(recno);
+  if (s.IsLocked()) {
+    // Another seat, of whatever program, is writing that record now: it moves the
+    // record's entries itself when it is done, and this one mends them after it.
+    return Status::Locked("index " + path_ + ": record " + std::to_string(recno) +
+                          ", left half written by a seat that stopped, is being written "
+                          "by another user");
+  }
+  if (s.ok()) marked_record_held_ = recno;
+  return Status::Ok();
+}
+
+void CdxFileImpl::ReleaseMarkedRecord() {
+  if (marked_record_held_ != 0 && table_ != nullptr) table_->UnlockRecord(marked_record_held_);
+  marked_record_held_ = 0;
 }
 
 Status CdxFileImpl::EndUpdate() {
@@ -331,7 +361,7 @@ Status CdxFileImpl::Heal() {
 Status CdxFile::MarkRecord(uint32_t recno) {
   CdxFileImpl& f = *impl_;
   XB_RETURN_IF_ERROR(f.CheckWritable("MarkRecord"));
-  if (f.mode_ != OpenMode::kShared || f.mark_ == recno) return Status::Ok();
+  if (f.mode_ != OpenMode::kShared || f.mark_ == recno || f.classic_) return Status::Ok();
   f.mark_ = recno;
   if (!f.counter_odd_written_) return f.MarkChanging();
   return f.WriteCounterAndMark(f.counter_, recno);
@@ -343,10 +373,12 @@ void CdxFile::AttachTable(DbfTable* table) { impl_->table_ = table; }
 
 Status CdxFile::HealIfInterrupted() {
   CdxFileImpl& f = *impl_;
-  if (f.read_only_ || f.writing_) return Status::Ok();
+  if (f.read_only_ || f.writing_ || f.classic_) return Status::Ok();
   uint32_t c = f.counter_;
   if (f.mode_ == OpenMode::kShared) XB_RETURN_IF_ERROR(f.ReadCounter(&c));
-  if ((c & 1u) == 0) return Status::Ok();
+  uint32_t marked = 0;
+  XB_RETURN_IF_ERROR(f.ReadMark(&marked));
+  if ((c & 1u) == 0 && marked == 0) return Status::Ok();
   Status s = f.Heal();
   if (s.IsLocked()) return Status::Ok();  // a live writer: it is not interrupted
   return s;
@@ -492,6 +524,10 @@ uint32_t CdxFile::change_counter() {
 }
 
 void CdxFile::set_cache_pages(size_t pages) { impl_->cache_.set_capacity(pages); }
+
+void CdxFile::set_write_style(WriteStyle style) {
+  if (!impl_->writing_) impl_->classic_ = style == WriteStyle::kClassic;
+}
 
 // ---------------------------------------------------------------- CdxTag
 

@@ -120,6 +120,15 @@ class TagCursor {
   std::unique_ptr<State> s_;
 };
 
+// How this open changes the file and reads it while others may write.
+//   kJornel: the protocol described above (odd counter while pages change, record
+//     mark, journal; lock-free reads where they are proven current).
+//   kClassic: what a classic xBase DBF/CDX driver does, for tests that play one: no
+//     journal and no record mark, the counter left as it is while the pages are
+//     written, then bytes 4-11 (free-list head, counter + 1) in one write, all under
+//     the update lock; every read under the shared update lock.
+enum class WriteStyle { kJornel, kClassic };
+
 class CdxFile {
  public:
   ~CdxFile();
@@ -191,6 +200,9 @@ class CdxFile {
   // new_rec (true as well when the tags cannot tell: opened without the fields). Needs
   // no update: a writer that holds the record's lock may skip the index when false.
   bool KeysChange(std::string_view old_rec, std::string_view new_rec) const;
+
+  // Only tests that play another program change it (see WriteStyle); not during an update.
+  void set_write_style(WriteStyle style);
 
   // Statistics for tests and benchmarks.
   uint64_t pages_read() const;     // pages read from disk since open

@@ -42,63 +42,114 @@ void CdxFileImpl::DropCache() {
 }
 
 Status CdxFileImpl::BeginRead() {
-  std::chrono::steady_clock::time_point start;
-  bool healed = false;
-  for (int spin = 0;; ++spin) {
-    uint32_t c = 0;
-    XB_RETURN_IF_ERROR(ReadCounter(&c));
-    if (c != counter_) {
-      counter_ = c;
-      DropCache();
+  uint32_t c = 0;
+  XB_RETURN_IF_ERROR(ReadCounter(&c));
+  if (c != counter_) {
+    counter_ = c;
+    DropCache();
+  }
+  return Status::Ok();
+}
+
+void CdxFileImpl::EndRead() {
+  holding_read_lock_ = false;
+  file_->Unlock(locks::kIndexUpdateLock, 1);
+}
+
+Status CdxFileImpl::LockDuringRead() {
+  const uint32_t began_at = counter_;
+  XB_RETURN_IF_ERROR(LockForRead());
+  if (counter_ != began_at) {
+    // A change was committed since the operation began: what it took from the cache
+    // may belong to the state before. It starts again, under the lock from the start.
+    read_restart_ = true;
+    return Status::Locked("index " + path_ + " changed while read");
+  }
+  if ((!looked_at_valid_ || counter_ != looked_at_) && !read_only_) {
+    // Nobody writing (the lock is ours, shared): a writer of this system that died in
+    // the middle of an update, if its own marks say so; an odd counter alone is another
+    // program's, and left as it is. Looked at once per counter value.
+    looked_at_valid_ = true;
+    looked_at_ = counter_;
+    bool dead = false;
+    XB_RETURN_IF_ERROR(DeadWriterAt(counter_, &dead));
+    if (dead) {
+      read_restart_ = true;
+      heal_first_ = true;
+      return Status::Locked("index " + path_ + " was left half updated");
     }
-    if ((c & 1u) == 0) return Status::Ok();
-    // Odd: a writer is at work, or one died leaving it odd. Writers hold the update
-    // lock for as long as the counter is odd, so getting it shared proves the
-    // counter stale; holding it keeps writers out while this operation reads.
+  }
+  return Status::Ok();
+}
+
+Status CdxFileImpl::ReadMark(uint32_t* recno) {
+  uint8_t b[4];
+  XB_RETURN_IF_ERROR(ReadBytes(cdx::kHeaderMarkOffset, 4, b));
+  *recno = cdx::GetU32(b);
+  return Status::Ok();
+}
+
+Status CdxFileImpl::DeadWriterAt(uint32_t counter, bool* dead) {
+  *dead = false;
+  uint8_t h[cdx::kHeaderJournalOffset + 4];
+  XB_RETURN_IF_ERROR(ReadBytes(0, sizeof h, h));
+  if (cdx::GetU32BE(h + cdx::kHeaderCounterOffset) != counter) return Status::Ok();
+  // Only a writer of ours names a record, and it names none once its update ends.
+  if (cdx::GetU32(h + cdx::kHeaderMarkOffset) != 0) {
+    *dead = true;
+    return Status::Ok();
+  }
+  if ((counter & 1u) == 0) return Status::Ok();
+  // A journal written for this very counter (a head of another update, or bytes another
+  // program put there, do not match).
+  const uint32_t at = cdx::GetU32(h + cdx::kHeaderJournalOffset);
+  uint64_t size = 0;
+  XB_RETURN_IF_ERROR(file_->Size(&size));
+  if (at == 0 || at % cdx::kPageSize != 0 || at < cdx::kHeaderSize ||
+      uint64_t{at} + cdx::kPageSize > size) {
+    return Status::Ok();
+  }
+  uint8_t head[kJournalHeadLook];
+  XB_RETURN_IF_ERROR(file_->Read(at, sizeof head, head));
+  *dead = JournalStampedFor(head, counter);
+  return Status::Ok();
+}
+
+Status CdxFileImpl::WaitForWriter(int spin, std::chrono::steady_clock::time_point* start) {
+  if (spin == 0) *start = std::chrono::steady_clock::now();
+  const auto waited = std::chrono::steady_clock::now() - *start;
+  if (waited > std::chrono::seconds(5)) {
+    return Status::Locked("index " + path_ + " is being updated by another seat");
+  }
+  if (spin < 20) {
+    std::this_thread::yield();
+  } else {
+    std::this_thread::sleep_for(std::chrono::microseconds(spin < 100 ? 100 : 1000));
+  }
+  return Status::Ok();
+}
+
+Status CdxFileImpl::LockForRead() {
+  std::chrono::steady_clock::time_point start;
+  for (int spin = 0;; ++spin) {
     Status s = file_->TryLock(locks::kIndexUpdateLock, 1, port::LockKind::kShared);
     if (s.ok()) {
+      holding_read_lock_ = true;
+      uint32_t c = 0;
       Status r = ReadCounter(&c);
       if (!r.ok()) {
-        file_->Unlock(locks::kIndexUpdateLock, 1);
+        EndRead();
         return r;
       }
       if (c != counter_) {
         counter_ = c;
         DropCache();
       }
-      if ((c & 1u) != 0) {
-        if (!read_only_ && !healed) {
-          // A writer died in the middle of an update: a seat that may write finishes
-          // it (its journal, its record) before reading; one that may not, or cannot,
-          // reads what is there.
-          file_->Unlock(locks::kIndexUpdateLock, 1);
-          healed = true;
-          Heal();
-          continue;
-        }
-        holding_read_lock_ = true;
-        return Status::Ok();
-      }
-      file_->Unlock(locks::kIndexUpdateLock, 1);
       return Status::Ok();
     }
     if (!s.IsLocked()) return s;
-    if (spin == 0) start = std::chrono::steady_clock::now();
-    const auto waited = std::chrono::steady_clock::now() - start;
-    if (waited > std::chrono::seconds(5)) {
-      return Status::Locked("index " + path_ + " is being updated by another seat");
-    }
-    if (spin < 20) {
-      std::this_thread::yield();
-    } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(spin < 100 ? 100 : 1000));
-    }
+    XB_RETURN_IF_ERROR(WaitForWriter(spin, &start));
   }
-}
-
-void CdxFileImpl::EndRead() {
-  holding_read_lock_ = false;
-  file_->Unlock(locks::kIndexUpdateLock, 1);
 }
 
 // ---------------------------------------------------------------- page I/O
@@ -145,6 +196,9 @@ void CdxFileImpl::DropView() {
 }
 
 Status CdxFileImpl::ReadBytes(uint64_t offset, size_t n, void* buf) {
+  if (in_read_op_ && !holding_read_lock_ && checks_counter()) {
+    XB_RETURN_IF_ERROR(LockDuringRead());
+  }
   if (offset + n <= viewable_ || GrowView(offset + n)) {
     std::memcpy(buf, file_->view() + offset, n);
     return Status::Ok();
@@ -291,6 +345,11 @@ uint64_t JournalSum(const uint8_t* p, size_t n) {
 
 }  // namespace
 
+bool CdxFileImpl::JournalStampedFor(const uint8_t* head, uint32_t counter) {
+  return std::memcmp(head, kJournalMagic, sizeof kJournalMagic) == 0 &&
+         cdx::GetU32(head + kJournalStampAt) == counter;
+}
+
 void CdxFileImpl::CountWrite() {
   if (Plan().at != 0 && ++writes_in_update_ == Plan().at) DieAsIfKilled();
 }
@@ -342,7 +401,7 @@ Status CdxFileImpl::WriteCounterAndMark(uint32_t counter, uint32_t mark) {
   cdx::PutU32(m, mark);
   if (uint8_t* head = ReadyStore(0, cdx::kHeaderMarkOffset + 4)) {
     // Two word stores: the mark is in place before the counter turns odd, and stays
-    // until after it is even again (only an odd counter sends anyone to the mark).
+    // until after it is even again.
     CountWrite();
     if ((counter & 1u) != 0) {
       port::StoreViewWord(head + cdx::kHeaderMarkOffset, m);
@@ -362,6 +421,22 @@ Status CdxFileImpl::WriteCounterAndMark(uint32_t counter, uint32_t mark) {
 }
 
 Status CdxFileImpl::FinishWrite() {
+  if (classic_) {
+    Status s = FlushClassic();
+    if (s.ok() && classic_changed_) {
+      // Bytes 4-11 in one write: the free-list head as the pages left it, then the
+      // counter one higher.
+      uint8_t b[8];
+      s = file_->Read(cdx::kHeaderFreeListOffset, 4, b);
+      cdx::PutU32BE(b + 4, counter_ + 1);
+      if (s.ok()) s = file_->Write(cdx::kHeaderFreeListOffset, b, sizeof b);
+      if (s.ok()) counter_ += 1;
+    }
+    staged_.clear();
+    classic_changed_ = false;
+    mark_ = 0;
+    return s;
+  }
   bool ended = false;
   Status s = FlushStaged(true, &ended);
   if (s.ok() && counter_odd_written_ && !ended) {
@@ -408,9 +483,25 @@ uint8_t* CdxFileImpl::PatchHead() {
   return head;
 }
 
+Status CdxFileImpl::FlushClassic() {
+  // Page images as staged (the file header's page with the counter it was read with),
+  // each with a write of its own; the counter moves in FinishWrite, after all of them.
+  for (uint32_t i : staged_.InFileOrder()) {
+    const uint32_t offset = staged_.offset(i);
+    XB_RETURN_IF_ERROR(file_->Write(offset, staged_.page(i), cdx::kPageSize));
+    seen_size_ = std::max<uint64_t>(seen_size_, uint64_t{offset} + cdx::kPageSize);
+    classic_changed_ = true;
+  }
+  staged_.clear();
+  structural_ = false;
+  viewable_ = std::min(seen_size_, file_->view_length());
+  return Status::Ok();
+}
+
 Status CdxFileImpl::FlushStaged(bool last, bool* ended) {
   if (ended != nullptr) *ended = false;
   if (staged_.empty()) return Status::Ok();
+  if (classic_) return FlushClassic();
   XB_RETURN_IF_ERROR(MarkChanging());
   // The file header's page carries the counter and the mark as they stand; at the end
   // of the update it is written last, with the counter even, instead of a write of
@@ -631,10 +722,7 @@ Status CdxFileImpl::ReplayJournal(uint32_t stamp, bool* replayed) {
   }
   uint8_t first[cdx::kPageSize];
   XB_RETURN_IF_ERROR(file_->Read(at, cdx::kPageSize, first));
-  if (std::memcmp(first, kJournalMagic, sizeof kJournalMagic) != 0 ||
-      cdx::GetU32(first + kJournalStampAt) != stamp) {
-    return Status::Ok();  // none, or one of an update that ended
-  }
+  if (!JournalStampedFor(first, stamp)) return Status::Ok();  // none, or one of an update that ended
   const uint32_t n = cdx::GetU32(first + kJournalCountAt);
   if (n == 0 || n > room) return Status::Ok();
   const size_t head_bytes = JournalHeadBytes(n);

@@ -83,8 +83,9 @@ constexpr uint8_t kSignature = 0x01;
 constexpr uint32_t kHeaderFreeListOffset = 4;
 constexpr uint32_t kHeaderCounterOffset = 8;
 // Our own use of reserved bytes 16-19 of the file header (readers ignore them): while
-// the counter is odd, the record whose entries the writer is changing (u32 LE; 0 when
-// none was named). Zero again once the counter is even.
+// an update is under way, the record whose entries the writer is changing (u32 LE; 0
+// when none was named). Zero again when the update ends; other programs leave it alone,
+// so a record named while nobody holds the update lock is a dead writer's.
 constexpr uint32_t kHeaderMarkOffset = 16;
 // Bytes 20-27 of the file header, ours as well: where the redo journal of updates
 // that change more than one page lives (offset u32 LE, length in pages u32 LE; 0 when

@@ -13,22 +13,22 @@ namespace xb {
 
 namespace {
 
-// Holds the header lock for one update of the header. Exclusive opens take it too:
-// it costs nothing, and other programs that share FoxPro's lock bytes but not our
+// Holds the append locks for one update of the header. Exclusive opens take them too:
+// it costs nothing, and other programs that share the lock bytes but not our
 // open-mode byte still see the table being extended.
-class HeaderLock {
+class AppendLocks {
  public:
-  explicit HeaderLock(port::File* file) : file_(file) {}
-  ~HeaderLock() {
-    if (held_) file_->Unlock(locks::kHeaderLock, 1);
+  explicit AppendLocks(DbfTable::Impl* table) : table_(table) {}
+  ~AppendLocks() {
+    if (held_) table_->UnlockBytes(0);
   }
-  HeaderLock(const HeaderLock&) = delete;
-  HeaderLock& operator=(const HeaderLock&) = delete;
+  AppendLocks(const AppendLocks&) = delete;
+  AppendLocks& operator=(const AppendLocks&) = delete;
 
   Status Acquire(const std::string& what) {
-    Status s = file_->TryLock(locks::kHeaderLock, 1, port::LockKind::kExclusive);
+    Status s = table_->LockBytes(0);
     if (s.IsLocked()) {
-      return Status::Locked(file_->path() + ": cannot " + what +
+      return Status::Locked(table_->file->path() + ": cannot " + what +
                             ": the table header is locked by another user");
     }
     XB_RETURN_IF_ERROR(s);
@@ -37,7 +37,7 @@ class HeaderLock {
   }
 
  private:
-  port::File* file_;
+  DbfTable::Impl* table_;
   bool held_ = false;
 };
 
@@ -46,7 +46,7 @@ class HeaderLock {
 // records are read until then rather than mapped one by one.
 constexpr uint64_t kViewStep = 1u << 20;
 // Records never reach the lock bytes (see lock_offsets.h), nor does a view.
-constexpr uint64_t kViewLimit = locks::kHeaderLock;
+constexpr uint64_t kViewLimit = locks::kClassicAppendLock;
 
 Status WithPath(const std::string& path, const Status& s) {
   if (s.IsCorruption()) return Status::Corruption(path + ": " + s.message());
@@ -80,6 +80,26 @@ Status CheckRecno(DbfTable* table, uint32_t recno) {
 }
 
 }  // namespace
+
+Status DbfTable::Impl::LockBytes(uint32_t recno) {
+  const uint64_t fox = recno == 0 ? locks::kHeaderLock : locks::RecordLock(recno);
+  if (!classic) return file->TryLock(fox, 1, port::LockKind::kExclusive);
+  const uint64_t at =
+      recno == 0 ? locks::kClassicAppendLock : locks::ClassicRecordLock(RecordOffset(recno));
+  XB_RETURN_IF_ERROR(file->TryLock(at, 1, port::LockKind::kExclusive));
+  Status s = file->TryLock(fox, 1, port::LockKind::kExclusive);
+  // Nothing kept of a refused pair: a seat never waits holding half of one.
+  if (!s.ok()) file->Unlock(at, 1);
+  return s;
+}
+
+void DbfTable::Impl::UnlockBytes(uint32_t recno) {
+  file->Unlock(recno == 0 ? locks::kHeaderLock : locks::RecordLock(recno), 1);
+  if (classic) {
+    file->Unlock(
+        recno == 0 ? locks::kClassicAppendLock : locks::ClassicRecordLock(RecordOffset(recno)), 1);
+  }
+}
 
 Status DbfTable::Impl::ReadCount(uint32_t* count) {
   uint8_t b[4];
@@ -125,15 +145,19 @@ DbfTable::~DbfTable() = default;
 Status DbfTable::Open(const std::string& path, OpenMode mode, bool read_only,
                       std::unique_ptr<DbfTable>* out) {
   std::unique_ptr<port::File> file;
+  const port::Share share =
+      mode == OpenMode::kExclusive ? port::Share::kExclusive : port::Share::kShared;
   if (read_only && mode == OpenMode::kExclusive) {
     // An exclusive lock needs a descriptor open for writing; the table itself still
     // refuses every write. A file we may not write falls back to a plain read-only
     // open, whose exclusive lock then fails with a clear message.
-    if (!port::File::Open(path, port::Access::kReadWrite, &file).ok()) file.reset();
+    Status s = port::File::Open(path, port::Access::kReadWrite, &file, share);
+    if (s.IsInUse()) return s;
+    if (!s.ok()) file.reset();
   }
   if (!file) {
     XB_RETURN_IF_ERROR(port::File::Open(
-        path, read_only ? port::Access::kReadOnly : port::Access::kReadWrite, &file));
+        path, read_only ? port::Access::kReadOnly : port::Access::kReadWrite, &file, share));
   }
   XB_RETURN_IF_ERROR(TakeOpenModeLock(file.get(), mode));
 
@@ -158,6 +182,7 @@ Status DbfTable::Open(const std::string& path, OpenMode mode, bool read_only,
   auto impl = std::make_unique<Impl>();
   XB_RETURN_IF_ERROR(WithPath(file->path(), ParseDbfHeader(head, size, &impl->info,
                                                            &impl->fields)));
+  impl->classic = (impl->info.flags & kDbfFlagStructuralIndex) == 0;
   impl->file = std::move(file);
   impl->mode = mode;
   impl->read_only = read_only;
@@ -173,6 +198,7 @@ const DbfHeaderInfo& DbfTable::header() const { return impl_->info; }
 const std::vector<FieldDef>& DbfTable::fields() const { return impl_->fields; }
 uint16_t DbfTable::record_length() const { return impl_->info.record_length; }
 uint32_t DbfTable::record_count() const { return impl_->info.record_count; }
+bool DbfTable::classic_locks() const { return impl_->classic; }
 port::File* DbfTable::file() { return impl_->file.get(); }
 
 int DbfTable::FieldIndex(const std::string& name) const {
@@ -249,74 +275,126 @@ Status DbfTable::SetDeleted(uint32_t recno, bool deleted) {
 }
 
 Status DbfTable::Append(const std::string& rec, uint32_t* recno) {
+  return AppendLocked(rec, nullptr, recno);
+}
+
+Status DbfTable::AppendLocked(const std::string& rec, const AppendHook& before,
+                              uint32_t* recno) {
   const uint16_t rec_len = impl_->info.record_length;
   if (rec.size() != rec_len) {
     return Status::InvalidArgument(path() + ": a record is " + std::to_string(rec_len) +
                                    " bytes, not " + std::to_string(rec.size()));
   }
-  return AppendRecords(rec, recno);
+  return impl_->AppendRecords(rec, before, before != nullptr, recno);
 }
 
 Status DbfTable::AppendRecords(std::string_view recs, uint32_t* first) {
-  if (impl_->read_only) return Status::ReadOnly(path() + " is open read-only");
-  const uint16_t rec_len = impl_->info.record_length;
+  return impl_->AppendRecords(recs, nullptr, false, first);
+}
+
+Status DbfTable::Impl::AppendRecords(std::string_view recs, const AppendHook& before,
+                                     bool keep_locked, uint32_t* first) {
+  const std::string& path = file->path();
+  if (read_only) return Status::ReadOnly(path + " is open read-only");
+  const uint16_t rec_len = info.record_length;
   if (recs.empty() || recs.size() % rec_len != 0) {
-    return Status::InvalidArgument(path() + ": " + std::to_string(recs.size()) +
-                                   " bytes are not whole records of " +
-                                   std::to_string(rec_len));
+    return Status::InvalidArgument(path + ": " + std::to_string(recs.size()) +
+                                   " bytes are not whole records of " + std::to_string(rec_len));
   }
   const uint32_t n = static_cast<uint32_t>(recs.size() / rec_len);
-  port::File* file = impl_->file.get();
-  HeaderLock header_lock(file);
-  XB_RETURN_IF_ERROR(header_lock.Acquire("append a record"));
+  AppendLocks append_locks(this);
+  XB_RETURN_IF_ERROR(append_locks.Acquire("append a record"));
 
+  // The count as the header says now, under the append locks of every scheme: no
+  // program that locks where we do can be half way through an append.
   uint32_t count = 0;
-  XB_RETURN_IF_ERROR(impl_->ReadCount(&count));
+  XB_RETURN_IF_ERROR(ReadCount(&count));
   const uint32_t new_count = count + n;
-  const uint64_t end = impl_->RecordOffset(new_count) + rec_len;
+  const uint64_t end = RecordOffset(new_count) + rec_len;
   // Records must stay below the lock bytes: on Windows those locks are mandatory and
   // would make locked records unreadable.
-  if (new_count < count || new_count >= locks::kHeaderLock ||
-      end + 1 > locks::RecordLock(new_count)) {
-    return Status::NotSupported(path() + ": the table is full (it would reach 2 GB)");
+  if (new_count < count || locks::TableIsFull(classic, new_count, end + 1)) {
+    return Status::NotSupported(path + ": the table is full (it would reach its lock bytes)");
+  }
+  // The new record's own locks, before any byte of it is written: refused while
+  // another program holds the whole table (its lock covers records still to come).
+  bool record_locked = false;
+  if (mode == OpenMode::kShared && n == 1 && locked.count(count + 1) == 0) {
+    Status s = LockBytes(count + 1);
+    if (s.IsLocked()) {
+      return Status::Locked(path + ": cannot append a record: the table is locked by another user");
+    }
+    XB_RETURN_IF_ERROR(s);
+    record_locked = true;
+  }
+  auto give_back = [&] {
+    if (record_locked) UnlockBytes(count + 1);
+  };
+  if (before) {
+    Status s = before(count + 1);
+    if (!s.ok()) {
+      give_back();
+      return s;
+    }
   }
   std::string bytes;
   bytes.reserve(recs.size() + 1);
   bytes.append(recs);
   bytes.push_back(static_cast<char>(kDbfEofMark));
-  XB_RETURN_IF_ERROR(file->Write(impl_->RecordOffset(count + 1), bytes.data(), bytes.size()));
+  Status s = file->Write(RecordOffset(count + 1), bytes.data(), bytes.size());
+  if (!s.ok()) {
+    give_back();
+    return s;
+  }
   int y, m, d;
   DbfToday(&y, &m, &d);
   const std::string head = DbfDateAndCountBytes(y, m, d, new_count);
   uint8_t* view = file->writable_view();
-  if (view != nullptr && impl_->viewable >= 8) {
+  if (view != nullptr && viewable >= 8) {
     // Stored rather than written: the count is one aligned word, which nobody sees
     // half changed, and it goes after the records it counts (the date bytes only tell
     // the day of the last change).
-    const auto* bytes = reinterpret_cast<const uint8_t*>(head.data());
-    std::memcpy(view + 1, bytes, 3);
-    port::StoreViewWord(view + 4, bytes + 3);
+    const auto* b = reinterpret_cast<const uint8_t*>(head.data());
+    std::memcpy(view + 1, b, 3);
+    port::StoreViewWord(view + 4, b + 3);
   } else {
-    XB_RETURN_IF_ERROR(file->Write(1, head.data(), head.size()));
+    s = file->Write(1, head.data(), head.size());
+    if (!s.ok()) {
+      give_back();
+      return s;
+    }
   }
-  // Junk after the end mark (left by other writers) goes, so the file ends at 0x1A.
-  // When the count is the one this open wrote last, the file ended at its own mark
-  // and nobody appended since (a seat that died mid-append left at most the records
-  // and mark just written over), so there is nothing to look for.
-  if (impl_->appended_count == 0 || count != impl_->appended_count) {
+  // Junk after the end mark (left by a writer that died before counting its record)
+  // goes, so the file ends at 0x1A. Only under the append locks of both schemes, where
+  // no append of a program that locks like us is in progress. When the count is the
+  // one this open wrote last, the file ended at its own mark and nobody appended since
+  // (a seat that died mid-append left at most the records and mark just written over),
+  // so there is nothing to look for.
+  if (appended_count == 0 || count != appended_count) {
     uint64_t size = 0;
-    XB_RETURN_IF_ERROR(file->Size(&size));
-    if (size > end + 1) XB_RETURN_IF_ERROR(file->Truncate(end + 1));
+    s = file->Size(&size);
+    if (s.ok() && size > end + 1) s = file->Truncate(end + 1);
+    if (!s.ok()) {
+      give_back();
+      return s;
+    }
   }
-  impl_->appended_count = new_count;
+  appended_count = new_count;
   // The new records are in the file: the view may show them without looking at the size.
-  impl_->held = std::max(impl_->held, impl_->RecordOffset(new_count + 1));
-  impl_->viewable = std::min(impl_->held, file->view_length());
+  held = std::max(held, RecordOffset(new_count + 1));
+  viewable = std::min(held, file->view_length());
 
-  impl_->info.record_count = new_count;
-  impl_->info.year = y;
-  impl_->info.month = m;
-  impl_->info.day = d;
+  info.record_count = new_count;
+  info.year = y;
+  info.month = m;
+  info.day = d;
+  if (record_locked) {
+    if (keep_locked) {
+      locked.insert(count + 1);
+    } else {
+      UnlockBytes(count + 1);
+    }
+  }
   *first = count + 1;
   return Status::Ok();
 }
@@ -329,8 +407,8 @@ Status DbfTable::LockRecord(uint32_t recno) {
   if (recno == 0 || recno >= locks::kHeaderLock) {
     return Status::InvalidArgument(path() + ": cannot lock record " + std::to_string(recno));
   }
-  if (impl_->locked.count(recno) != 0) return Status::Ok();
-  Status s = impl_->file->TryLock(locks::RecordLock(recno), 1, port::LockKind::kExclusive);
+  if (impl_->locked.count(recno) != 0 || impl_->table_locked) return Status::Ok();
+  Status s = impl_->LockBytes(recno);
   if (s.IsLocked()) {
     return Status::Locked(path() + ": record " + std::to_string(recno) +
                           " is locked by another user");
@@ -343,18 +421,56 @@ Status DbfTable::LockRecord(uint32_t recno) {
 Status DbfTable::UnlockRecord(uint32_t recno) {
   if (impl_->mode == OpenMode::kExclusive) return Status::Ok();
   if (impl_->locked.erase(recno) == 0) return Status::Ok();
-  return impl_->file->Unlock(locks::RecordLock(recno), 1);
+  impl_->UnlockBytes(recno);
+  return Status::Ok();
 }
 
 bool DbfTable::IsRecordLockedByMe(uint32_t recno) const {
-  return impl_->mode == OpenMode::kExclusive || impl_->locked.count(recno) != 0;
+  return impl_->mode == OpenMode::kExclusive || impl_->table_locked ||
+         impl_->locked.count(recno) != 0;
+}
+
+namespace {
+
+// The bytes of the whole-table lock: the classic range and FoxPro's, as one range
+// (Windows refuses overlapping locks even of one handle), ending at the header byte.
+void TableLockRange(const DbfTable::Impl& t, uint64_t* start, uint64_t* len) {
+  uint64_t from = locks::FoxTableLockStart(t.info.header_length, t.info.record_length);
+  if (t.classic) from = std::min(from, locks::kClassicTableLock);
+  *start = from;
+  *len = locks::kHeaderLock - from + 1;
+}
+
+}  // namespace
+
+Status DbfTable::LockTable() {
+  if (impl_->mode == OpenMode::kExclusive || impl_->table_locked) return Status::Ok();
+  if (impl_->read_only) return Status::ReadOnly(path() + " is open read-only");
+  if (!impl_->locked.empty()) {
+    return Status::InvalidArgument(path() + ": the table is locked while holding a record lock");
+  }
+  uint64_t start = 0, len = 0;
+  TableLockRange(*impl_, &start, &len);
+  Status s = impl_->file->TryLock(start, len, port::LockKind::kExclusive);
+  if (s.IsLocked()) return Status::Locked(path() + " is in use by another user (a record is locked)");
+  XB_RETURN_IF_ERROR(s);
+  impl_->table_locked = true;
+  return Status::Ok();
+}
+
+Status DbfTable::UnlockTable() {
+  if (!impl_->table_locked) return Status::Ok();
+  impl_->table_locked = false;
+  uint64_t start = 0, len = 0;
+  TableLockRange(*impl_, &start, &len);
+  return impl_->file->Unlock(start, len);
 }
 
 Status DbfTable::SetIndexFlag(bool has_index) {
   if (impl_->read_only) return Status::ReadOnly(path() + " is open read-only");
   port::File* file = impl_->file.get();
-  HeaderLock header_lock(file);
-  XB_RETURN_IF_ERROR(header_lock.Acquire("change the index flag"));
+  AppendLocks append_locks(impl_.get());
+  XB_RETURN_IF_ERROR(append_locks.Acquire("change the index flag"));
   uint8_t flags = 0;
   XB_RETURN_IF_ERROR(file->Read(28, 1, &flags));
   if (has_index) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,10 +81,17 @@ class DbfTable {
   Status WriteChanges(uint32_t recno, const std::string& old_rec, const std::string& new_rec);
   Status SetDeleted(uint32_t recno, bool deleted);
 
-  // Appends a record under the header lock (one try; callers retry on Locked):
-  // re-reads the count, writes the record and the 0x1A mark, then the header's count
-  // and date. Returns the new record number.
+  // Appends a record under the append locks (one try; callers retry on Locked; see
+  // lock_offsets.h): reads the count from the header as it is now, writes the record
+  // and the 0x1A mark, then the header's count and date. Returns the new record number.
   Status Append(const std::string& rec, uint32_t* recno);
+  // The same for a seat that indexes the record itself: `before` is told the number
+  // the record gets, under the append locks, before its bytes reach the file (and a
+  // failure there appends nothing); in shared mode the new record is left locked by
+  // this open, so that nobody changes it before its index entries are in (the caller
+  // unlocks it).
+  using AppendHook = std::function<Status(uint32_t recno)>;
+  Status AppendLocked(const std::string& rec, const AppendHook& before, uint32_t* recno);
   // The same for several whole records at once (one write and one header update),
   // for copies that fill a new table; *first is the number of the first of them.
   Status AppendRecords(std::string_view recs, uint32_t* first);
@@ -91,18 +99,28 @@ class DbfTable {
   // A blank record (flag ' ', every field blank).
   std::string BlankRecord() const;
 
-  // Record locks, one try each. Exclusive opens lock nothing (they own the file).
+  // Record locks, one try each, in every scheme the table is locked by (see
+  // lock_offsets.h). Exclusive opens lock nothing (they own the file).
   Status LockRecord(uint32_t recno);
   Status UnlockRecord(uint32_t recno);
   bool IsRecordLockedByMe(uint32_t recno) const;
+  // The whole-table lock (every record, and the header), one try; taken while this
+  // open holds no record lock. Exclusive opens lock nothing.
+  Status LockTable();
+  Status UnlockTable();
+  // Whether the classic scheme's bytes are locked besides FoxPro's (byte 28 bit 0
+  // clear when the table was opened).
+  bool classic_locks() const;
 
   // Sets or clears header flag 0x01 (a structural compound index exists).
   Status SetIndexFlag(bool has_index);
 
   port::File* file();
 
- private:
+  // The open table's state (dbf_table_impl.h), for the files that implement it.
   struct Impl;
+
+ private:
   explicit DbfTable(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

@@ -11,12 +11,16 @@
 namespace xb {
 
 struct DbfTable::Impl {
+  using AppendHook = DbfTable::AppendHook;
   std::unique_ptr<port::File> file;
   OpenMode mode = OpenMode::kShared;
   bool read_only = false;
   DbfHeaderInfo info;  // record_count is the last count read from the header
   std::vector<FieldDef> fields;
   std::set<uint32_t> locked;  // record locks this open holds (shared mode)
+  bool table_locked = false;  // LockTable held
+  // The table is locked in the classic scheme as well as FoxPro's (lock_offsets.h).
+  bool classic = true;
   uint32_t appended_count = 0;  // the count this open's last append wrote (0: none yet)
 
   // Records and the header's count are read through a shared view of the file where
@@ -33,6 +37,14 @@ struct DbfTable::Impl {
   uint64_t RecordOffset(uint32_t recno) const {
     return info.header_length + static_cast<uint64_t>(recno - 1) * info.record_length;
   }
+  // Takes or gives back the lock bytes of record `recno` (0: the append locks) in every
+  // scheme of the table: all of them or none.
+  Status LockBytes(uint32_t recno);
+  void UnlockBytes(uint32_t recno);
+  // DbfTable::AppendRecords and AppendLocked: `before` (may be empty) is told the first
+  // number; with keep_locked, a single new record stays locked (shared mode).
+  Status AppendRecords(std::string_view recs, const AppendHook& before, bool keep_locked,
+                       uint32_t* first);
   // The record count in the header, as it is now.
   Status ReadCount(uint32_t* count);
   // The view's bytes [offset, offset + n), or null: then read from the file.

@@ -29,6 +29,13 @@ namespace xb::port {
 
 enum class Access { kReadOnly, kReadWrite };
 enum class LockKind { kShared, kExclusive };
+// How an open marks its use of the file for other programs, the way classic xBase
+// drivers do: flock() on Linux, the share mode of the open on Windows. kAny marks
+// nothing (and refuses nobody); kShared lets other kShared and kAny opens in and keeps
+// kExclusive ones out; kExclusive keeps every other marked open out (on Windows every
+// other open). A refusal either way is InUse. These are separate from byte-range
+// locks: on Linux flock() and fcntl() locks never see each other.
+enum class Share { kAny, kShared, kExclusive };
 
 class File {
  public:
@@ -37,7 +44,8 @@ class File {
   File& operator=(const File&) = delete;
 
   // Opens an existing file; the name is resolved without regard to case.
-  static Status Open(const std::string& path, Access access, std::unique_ptr<File>* out);
+  static Status Open(const std::string& path, Access access, std::unique_ptr<File>* out,
+                     Share share = Share::kAny);
   // Creates a new empty file (truncating one that exists, found without regard to case;
   // such a file keeps the spelling it has on disk, so no name exists twice).
   static Status Create(const std::string& path, std::unique_ptr<File>* out);

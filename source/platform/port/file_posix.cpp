@@ -9,6 +9,7 @@
 // systems keep no such promise between machines, so views are made only on the local
 // file systems listed in CoherentFileSystem.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +79,44 @@ bool CoherentFileSystem(int fd) {
 #endif
 }
 
+// File systems where flock() is carried out with byte-range locks of the whole file
+// (NFS, SMB): there a shared flock() would refuse every seat's record locks.
+bool FlockIsEmulated(int fd) {
+#ifdef __linux__
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return true;
+  switch (static_cast<uint32_t>(fs.f_type)) {
+    case 0x6969u:      // nfs
+    case 0xFF534D42u:  // cifs
+    case 0xFE534D42u:  // smb2
+    case 0x517Bu:      // smb
+    case 0x65735546u:  // fuse
+      return true;
+    default:
+      return false;
+  }
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
+// The share mark of an open (see Share): a flock() that does not wait.
+Status TakeShare(int fd, Share share, const std::string& path) {
+  if (share == Share::kAny || FlockIsEmulated(fd)) return Status::Ok();
+  const int op = (share == Share::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  for (;;) {
+    if (flock(fd, op) == 0) return Status::Ok();
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) {
+      return Status::InUse(share == Share::kExclusive
+                               ? path + " is in use by another user; it cannot be opened exclusively"
+                               : path + " is open exclusively by another user");
+    }
+    return Status::IoError("cannot mark the use of " + path + ": " + ErrnoText(errno));
+  }
+}
+
 }  // namespace
 
 File::~File() {
@@ -85,13 +124,15 @@ File::~File() {
   if (fd_ >= 0) close(static_cast<int>(fd_));
 }
 
-Status File::Open(const std::string& path, Access access, std::unique_ptr<File>* out) {
+Status File::Open(const std::string& path, Access access, std::unique_ptr<File>* out,
+                  Share share) {
   const std::string resolved = ResolveCase(path);
   const int flags = (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
   int fd = ::open(resolved.c_str(), flags);
   if (fd < 0) return OpenError("open", resolved, errno);
   std::unique_ptr<File> file(new File(fd, resolved, access));
   XB_RETURN_IF_ERROR(CheckRegular(fd, resolved));
+  XB_RETURN_IF_ERROR(TakeShare(fd, share, resolved));
   *out = std::move(file);
   return Status::Ok();
 }

@@ -29,11 +29,21 @@ OVERLAPPED At(uint64_t offset) {
   return ov;
 }
 
-Status OpenHandle(const std::string& path, DWORD access, DWORD disposition, HANDLE* h) {
-  *h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                   nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+// Share::kExclusive denies every other open; kShared and kAny deny none, as classic
+// xBase drivers open shared tables (an exclusive open elsewhere refuses them anyway).
+Status OpenHandle(const std::string& path, DWORD access, DWORD disposition, HANDLE* h,
+                  Share share = Share::kAny) {
+  const DWORD share_mode =
+      share == Share::kExclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  *h = CreateFileA(path.c_str(), access, share_mode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                   nullptr);
   if (*h != INVALID_HANDLE_VALUE) return Status::Ok();
   DWORD err = GetLastError();
+  if (err == ERROR_SHARING_VIOLATION) {
+    return Status::InUse(share == Share::kExclusive
+                             ? path + " is in use by another user; it cannot be opened exclusively"
+                             : path + " is open exclusively by another user");
+  }
   if (err == ERROR_PATH_NOT_FOUND && disposition == CREATE_ALWAYS) {
     return Status::NotFound(path + ": no such folder");
   }
@@ -84,11 +94,12 @@ File::~File() {
   CloseHandle(H(fd_));
 }
 
-Status File::Open(const std::string& path, Access access, std::unique_ptr<File>* out) {
+Status File::Open(const std::string& path, Access access, std::unique_ptr<File>* out,
+                  Share share) {
   const std::string native = ResolveCase(path);
   DWORD mode = GENERIC_READ | (access == Access::kReadWrite ? GENERIC_WRITE : 0);
   HANDLE h;
-  XB_RETURN_IF_ERROR(OpenHandle(native, mode, OPEN_EXISTING, &h));
+  XB_RETURN_IF_ERROR(OpenHandle(native, mode, OPEN_EXISTING, &h, share));
   out->reset(new File(reinterpret_cast<intptr_t>(h), native, access));
   return Status::Ok();
 }

@@ -1,6 +1,9 @@
 // Several opens of one index: in this process and in seat processes. A reader must
 // see another seat's committed changes as soon as the change counter moves, never a
-// half-written state, and must serve repeated seeks from its cache.
+// half-written state, and must serve repeated seeks from its cache. Other programs
+// change it the classic way (pages first, then the counter by one, no mark, no
+// journal): their pages are not read half written, and their odd counters send nobody
+// to mend a record.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,9 +12,12 @@
 #include <thread>
 
 #include "cdx_test_util.h"
+#include "dbf_test_util.h"
 #include "engine/cdx_file.h"
 #include "engine/cdx_page.h"
+#include "engine/lock_offsets.h"
 #include "engine/tools.h"
+#include "port/file.h"
 #include "seat.h"
 #include "temp_dir.h"
 
@@ -26,18 +32,26 @@ std::string Name(int i) {
   return s;
 }
 
-// Levels of the first tag's tree, read straight from the file.
-int FirstTagDepth(const std::string& path) {
-  namespace cdx = xb::cdx;
-  const std::string d = cdxtest::ReadAll(path);
+// The first tag's key length and root page, read straight from the file's bytes d.
+uint32_t FirstTagRoot(const std::string& d, uint16_t* key_length) {
   auto u8 = [&](uint32_t at) { return reinterpret_cast<const uint8_t*>(d.data() + at); };
   cdx::Node dir;
   std::string why;
   const uint32_t dir_root = cdx::GetU32(u8(0));
-  if (!cdx::DecodeNode(u8(dir_root), dir_root, 10, ' ', &dir, &why)) return -1;
+  if (!cdx::DecodeNode(u8(dir_root), dir_root, 10, ' ', &dir, &why)) return 0;
   const uint32_t header = dir.recnos[0];
-  const uint16_t len = cdx::GetU16(u8(header + 12));
-  uint32_t at = cdx::GetU32(u8(header));
+  *key_length = cdx::GetU16(u8(header + 12));
+  return cdx::GetU32(u8(header));
+}
+
+// Levels of the first tag's tree, read straight from the file.
+int FirstTagDepth(const std::string& path) {
+  const std::string d = cdxtest::ReadAll(path);
+  auto u8 = [&](uint32_t at) { return reinterpret_cast<const uint8_t*>(d.data() + at); };
+  uint16_t len = 0;
+  uint32_t at = FirstTagRoot(d, &len);
+  if (at == 0) return -1;
+  std::string why;
   for (int depth = 1; depth < 40; ++depth) {
     cdx::Node n;
     if (!cdx::DecodeNode(u8(at), at, len, ' ', &n, &why)) return -1;
@@ -45,6 +59,27 @@ int FirstTagDepth(const std::string& path) {
     at = n.children[0];
   }
   return -1;
+}
+
+// A classic writer in the middle of a change: it holds the index lock and has written
+// one page (here: the first tag's root, zeroed) but not yet the others nor the counter;
+// then it puts the page back and lets go.
+// args: index ready
+JTEST_SEAT(cdx_classic_midwrite) {
+  std::unique_ptr<port::File> f;
+  if (!port::File::Open(args[0], port::Access::kReadWrite, &f).ok()) return 2;
+  if (!f->TryLock(locks::kIndexUpdateLock, 1, port::LockKind::kExclusive).ok()) return 3;
+  uint16_t key_length = 0;
+  const uint32_t root = FirstTagRoot(cdxtest::ReadAll(args[0]), &key_length);
+  if (root == 0) return 5;
+  std::string page(cdx::kPageSize, '\0');
+  if (!f->Read(root, page.size(), page.data()).ok()) return 6;
+  const std::string zeros(cdx::kPageSize, '\0');
+  if (!f->Write(root, zeros.data(), zeros.size()).ok()) return 6;
+  jtest::Touch(args[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  if (!f->Write(root, page.data(), page.size()).ok()) return 7;
+  return 0;  // the lock goes with the process
 }
 
 class CdxSharedTest : public ::testing::Test {
@@ -68,6 +103,27 @@ class CdxSharedTest : public ::testing::Test {
     Status s = CdxFile::Open(path(), OpenMode::kShared, false, &table_->fields(), &f);
     EXPECT_TRUE(s.ok()) << s.ToString();
     return f;
+  }
+
+  // Puts header bytes as writers left them: the counter (big-endian) and the record
+  // mark.
+  void LeaveHeader(uint32_t counter, uint32_t mark) {
+    std::string bytes = cdxtest::ReadAll(path());
+    auto* p = reinterpret_cast<uint8_t*>(bytes.data());
+    cdx::PutU32BE(p + cdx::kHeaderCounterOffset, counter);
+    cdx::PutU32(p + cdx::kHeaderMarkOffset, mark);
+    cdxtest::WriteAll(path(), bytes);
+  }
+  std::vector<uint32_t> RecordsUnder(CdxFile* f, const std::string& key) {
+    std::vector<uint32_t> out;
+    TagCursor c(f->tag(0));
+    bool found = false;
+    EXPECT_TRUE(c.Seek(key, &found).ok());
+    while (found && c.valid() && c.key() == key) {
+      out.push_back(c.recno());
+      EXPECT_TRUE(c.Next().ok());
+    }
+    return out;
   }
 
   jtest::TempDir dir_;
@@ -314,6 +370,112 @@ TEST_F(CdxSharedTest, ACounterLeftOddIsNotAWriterAtWork) {
   ASSERT_TRUE(c.Next().ok());
   EXPECT_EQ(c.key(), Name(99999));
   EXPECT_EQ(cdxtest::WalkForward(f->tag(0)).size(), 3001u);
+}
+
+// The classic way of changing the file (tests play another program with it): the
+// counter one step higher per update, odd or even, after the pages; no mark, no
+// journal; a Jornel seat reads the change and writes after it.
+TEST_F(CdxSharedTest, AClassicWriterMovesTheCounterByOneAndLeavesOurBytesAlone) {
+  auto classic = OpenShared();
+  classic->set_write_style(WriteStyle::kClassic);
+  auto jornel = OpenShared();
+  TagCursor c(jornel->tag(0));
+  ASSERT_TRUE(c.Last().ok());
+  const std::string before = cdxtest::ReadAll(path());
+  const uint32_t start = classic->change_counter();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(classic->BeginUpdate().ok());
+    ASSERT_TRUE(classic->MarkRecord(7).ok());
+    // Enough entries to split leaves: pages taken, the tree's shape changed.
+    for (int k = 0; k < 200; ++k) {
+      ASSERT_TRUE(classic->tag(0)->Insert(Name(100000 + i * 1000 + k), 3000 + k).ok());
+    }
+    ASSERT_TRUE(classic->EndUpdate().ok());
+    const std::string now = cdxtest::ReadAll(path());
+    EXPECT_EQ(cdx::GetU32BE(reinterpret_cast<const uint8_t*>(now.data()) + 8), start + i + 1);
+    EXPECT_EQ(now.substr(16, 12), before.substr(16, 12)) << "mark and journal bytes";
+  }
+  EXPECT_EQ(jornel->change_counter() % 2, 1u);
+  ASSERT_TRUE(c.Next().ok());
+  EXPECT_EQ(c.key(), Name(100000));
+  ASSERT_TRUE(jornel->BeginUpdate().ok());
+  ASSERT_TRUE(jornel->MarkRecord(1).ok());
+  ASSERT_TRUE(jornel->tag(0)->Insert(Name(99999), 1).ok());
+  ASSERT_TRUE(jornel->EndUpdate().ok());
+  EXPECT_NE(jornel->change_counter(), start + 3);
+  EXPECT_EQ(cdxtest::WalkForward(classic->tag(0)).size(), 3601u);
+  std::vector<std::string> problems;
+  ASSERT_TRUE(CheckIndex(nullptr, jornel.get(), &problems).ok());
+  EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+// Pages a writer is changing are not read until it lets go of the lock, even though the
+// counter has not moved: the reader takes the shared lock for what it must read.
+TEST_F(CdxSharedTest, AReaderWaitsForAWriterThatLeavesTheCounterAlone) {
+  auto reader = OpenShared();
+  const std::string ready = dir_.File("ready");
+  const pid_t seat = jtest::StartSeat("cdx_classic_midwrite", {path(), ready});
+  ASSERT_TRUE(jtest::WaitForFile(ready));
+  TagCursor c(reader->tag(0));
+  Status s = c.First();
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_EQ(c.key(), Name(0));
+  EXPECT_EQ(jtest::WaitSeat(seat), 0);
+  EXPECT_EQ(cdxtest::WalkForward(reader->tag(0)).size(), 3000u);
+}
+
+// Record 5 was written, its entry not yet moved: a writer of ours died between the two
+// (its mark names record 5), or another program is between the two (it holds record
+// 5's lock, and names nothing). Only our own mark sends anyone to mend the record,
+// whatever the counter's parity after other programs' changes, and only while nobody
+// holds the record: mending it under a writer at work would file it twice.
+TEST_F(CdxSharedTest, OnlyOurOwnMarkSendsAnyoneToMendAndNeverUnderAWriter) {
+  struct Case {
+    const char* what;
+    uint32_t counter, mark;
+    bool held;  // another seat holds record 5's lock meanwhile
+    bool mended;
+  };
+  const Case cases[] = {
+      {"an odd counter, no mark", 0x21, 0, false, false},
+      {"a mark, the counter moved on to even by another program", 0x22, 5, false, true},
+      {"a mark, the counter moved on to odd by another program", 0x23, 5, false, true},
+      {"a mark, record 5 held by another seat", 0x22, 5, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    table_.reset();
+    SetUp();
+    std::string rec = cdxtest::MakeRecord(*table_, {Value::Char(Name(99999))});
+    ASSERT_TRUE(table_->WriteRecord(5, rec).ok());
+    LeaveHeader(c.counter, c.mark);
+    std::unique_ptr<DbfTable> other;
+    ASSERT_TRUE(DbfTable::Open(dir_.File("s.dbf"), OpenMode::kShared, false, &other).ok());
+    if (c.held) ASSERT_TRUE(other->LockRecord(5).ok());
+    auto f = OpenShared();
+    f->AttachTable(table_.get());
+    // Reads, then a write of another record, as a seat would do.
+    EXPECT_EQ(cdxtest::WalkForward(f->tag(0)).size(), 3000u);
+    if (c.held) {
+      EXPECT_TRUE(f->BeginUpdate().IsLocked());
+      EXPECT_EQ(RecordsUnder(f.get(), Name(8)), std::vector<uint32_t>{5});
+      ASSERT_TRUE(other->UnlockRecord(5).ok());
+    }
+    ASSERT_TRUE(f->BeginUpdate().ok());
+    ASSERT_TRUE(f->tag(0)->Insert(Name(7), 3001).ok());
+    ASSERT_TRUE(f->EndUpdate().ok());
+    EXPECT_EQ(f->records_repaired(), c.mended ? 1u : 0u);
+    EXPECT_EQ(RecordsUnder(f.get(), Name(8)), c.mended ? std::vector<uint32_t>{}
+                                                       : std::vector<uint32_t>{5});
+    EXPECT_EQ(RecordsUnder(f.get(), Name(99999)),
+              c.mended ? std::vector<uint32_t>{5} : std::vector<uint32_t>{});
+    // The counter moved on with the change, whatever its parity was, and the mark went.
+    EXPECT_NE(f->change_counter(), c.counter);
+    EXPECT_EQ(cdxtest::ReadAll(path()).substr(cdx::kHeaderMarkOffset, 4), std::string(4, '\0'));
+    f.reset();
+    other.reset();
+    table_.reset();
+  }
 }
 
 }  // namespace
