@@ -128,6 +128,7 @@ class JornelWriter : public Writer {
     ok_ = jtest::OpenDiary(&ds_, dir);
   }
   bool ok() const { return ok_; }
+  std::string OpenError() { return ds_.last_status().ToString(); }
 
   Outcome Append(uint32_t serial, const Entry& e, uint32_t* recno) override {
     ds_.AddNew();
@@ -318,7 +319,10 @@ int Work(Writer* w, const std::string& dir, const std::string& code, double seco
 // mix_jornel DIR CODE SECONDS SEED
 JTEST_SEAT(mix_jornel) {
   JornelWriter w(args[0], args[1]);
-  if (!w.ok()) return 2;
+  if (!w.ok()) {
+    std::fprintf(stderr, "seat %s: %s\n", args[1].c_str(), w.OpenError().c_str());
+    return 2;
+  }
   return Work(&w, args[0], args[1], std::stod(args[2]), static_cast<unsigned>(std::stoul(args[3])));
 }
 
