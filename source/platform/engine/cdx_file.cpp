@@ -227,8 +227,10 @@ Status CdxFile::Open(const std::string& path, OpenMode mode, bool read_only,
   auto impl = std::make_unique<CdxFileImpl>();
   impl->mode_ = mode;
   impl->read_only_ = read_only;
+  // Marked as the table is, for other programs (see port::Share).
   XB_RETURN_IF_ERROR(port::File::Open(
-      path, read_only ? port::Access::kReadOnly : port::Access::kReadWrite, &impl->file_));
+      path, read_only ? port::Access::kReadOnly : port::Access::kReadWrite, &impl->file_,
+      mode == OpenMode::kExclusive ? port::Share::kExclusive : port::Share::kShared));
   impl->path_ = impl->file_->path();
   CdxFileImpl* f = impl.get();
   f->GrowView(cdx::kHeaderSize);
@@ -267,12 +269,12 @@ Status CdxFileImpl::BeginUpdate() {
     uint32_t c = 0;
     Status s = ReadCounter(&c);
     if (s.ok() && (c & 1u) != 0 && !classic_) {
-      // Odd under our own lock: the writer that made it odd is gone (the system let go
-      // of its lock when it died) in the middle of its update.
+      // Odd under our own lock: a writer of this system that made it odd is gone (the
+      // system let go of its lock when it died) in the middle of its update, or another
+      // program left it odd, as it does every other change. Only the dead writer's own
+      // marks for this very counter are followed (its journal, its record mark).
       dead_writer = true;
-      uint8_t b[4];
-      s = ReadBytes(cdx::kHeaderMarkOffset, 4, b);
-      died_on = cdx::GetU32(b);
+      s = MarkFor(c, &died_on);
     }
     if (!s.ok()) {
       file_->Unlock(locks::kIndexUpdateLock, 1);
@@ -283,11 +285,10 @@ Status CdxFileImpl::BeginUpdate() {
       DropCache();
     }
   } else if ((counter_ & 1u) != 0 && !classic_) {
-    // Opened exclusively after a seat died in the middle of an update.
+    // Opened exclusively after a seat died in the middle of an update (or another
+    // program left the counter odd).
     dead_writer = true;
-    uint8_t b[4];
-    XB_RETURN_IF_ERROR(ReadBytes(cdx::kHeaderMarkOffset, 4, b));
-    died_on = cdx::GetU32(b);
+    XB_RETURN_IF_ERROR(MarkFor(counter_, &died_on));
   }
   // The counter turns odd only when the first change reaches the disk (MarkChanging),
   // so an update that changes nothing leaves every seat's cache valid.
@@ -301,7 +302,11 @@ Status CdxFileImpl::BeginUpdate() {
     // whole again; then the entries of the record it was writing.
     bool replayed = false;
     Status s = ReplayJournal(counter_, &replayed);
-    if (s.ok() && replayed) DropCache();
+    if (s.ok() && replayed) {
+      DropCache();
+      // Pages changed: the counter moves, as it does for every change.
+      s = MarkChanging();
+    }
     if (s.ok() && died_on != 0 && table_ != nullptr) s = RepairRecord(died_on);
     if (!s.ok()) {
       staged_.clear();

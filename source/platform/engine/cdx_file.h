@@ -122,7 +122,7 @@ class TagCursor {
 
 // How this open changes the file and reads it while others may write.
 //   kJornel: the protocol described above (odd counter while pages change, record
-//     mark, journal; lock-free reads checked by the counter).
+//     mark, journal; lock-free reads where they are proven current).
 //   kClassic: what a classic xBase DBF/CDX driver does, for tests that play one: no
 //     journal and no record mark, the counter left as it is while the pages are
 //     written, then bytes 4-11 (free-list head, counter + 1) in one write, all under

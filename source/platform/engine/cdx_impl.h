@@ -139,15 +139,15 @@ class CdxFileImpl {
   Status ReadOp(F&& body);
   Status ReadCounter(uint32_t* value);
   // True when everything cached is still proved current without further ado: the file
-  // is open exclusively, or the change counter, read through the view, is the even
-  // value the cache belongs to. False only means "take the long way" (ReadOp).
+  // is open exclusively, or the change counter, read through the view, is the value
+  // the cache belongs to (whatever its parity: the cache holds only pages read under
+  // the lock at that value, see ReadOp). False only means "take the long way" (ReadOp).
   bool Unchanged() {
     if (!checks_counter()) return true;
     if (viewable_ < cdx::kHeaderCounterOffset + 4) return false;
     uint8_t b[4];
     port::LoadViewWord(file_->view() + cdx::kHeaderCounterOffset, b);
-    const uint32_t c = cdx::GetU32BE(b);
-    return c == counter_ && (c & 1u) == 0;
+    return cdx::GetU32BE(b) == counter_;
   }
   // Drops everything cached (pages, roots, free-list head) and moves the epoch.
   void DropCache();
@@ -289,6 +289,10 @@ class CdxFileImpl {
   uint64_t pages_read_ = 0;    // node pages read from disk
   bool writing_ = false;       // between BeginUpdate and EndUpdate
   bool holding_read_lock_ = false;
+  bool in_read_op_ = false;
+  bool read_restart_ = false;  // set by LockDuringRead: ReadOp runs its body again
+  bool heal_first_ = false;    // ... after finishing a dead writer's update
+  uint32_t odd_looked_at_ = 0;  // the odd counter last looked at for a dead writer (0: none)
   bool classic_ = false;          // WriteStyle::kClassic
   bool classic_changed_ = false;  // kClassic: pages written in this update
   bool counter_odd_written_ = false;
@@ -330,6 +334,20 @@ class CdxFileImpl {
   // program left it odd) the operation runs under a shared update lock instead.
   Status BeginRead();
   void EndRead();
+  // The record a writer of this system named when it made the counter `counter` odd
+  // (0: none, or a mark written with another counter).
+  Status MarkFor(uint32_t counter, uint32_t* recno);
+  // Inside ReadOp, before the first byte read from the file: takes the shared update
+  // lock. When the counter moved since the operation began, or shows a writer of this
+  // system that died, it asks ReadOp to start again (read_restart_) and fails.
+  Status LockDuringRead();
+  // With the update lock held (shared or not) and the counter odd at `counter`: whether
+  // a writer of this system died during that very update. Its own marks tell: a record
+  // mark stamped with that counter, or a journal written for it. Parity alone does not:
+  // another program moves the counter by one per change.
+  Status DeadWriterAt(uint32_t counter, bool* dead);
+  static bool JournalStampedFor(const uint8_t* head, uint32_t counter);
+  static constexpr size_t kJournalHeadLook = 16;  // magic, stamp, page count
   // Takes the update lock shared (waiting, as BeginRead does, while a writer holds
   // it) and reads the counter under it, dropping the cache when it moved.
   Status LockForRead();
@@ -342,27 +360,41 @@ class CdxFileImpl {
 
 template <class F>
 Status CdxFileImpl::ReadOp(F&& body) {
-  if (!checks_counter()) return body();
-  if (classic_) {
-    XB_RETURN_IF_ERROR(LockForRead());
-    Status s = body();
-    EndRead();
-    return s;
-  }
-  for (int attempt = 0;; ++attempt) {
-    XB_RETURN_IF_ERROR(BeginRead());
-    const uint64_t reads = io_reads_;
-    Status s = body();
-    if (holding_read_lock_) {
-      EndRead();
-      return s;
+  if (!checks_counter() || in_read_op_) return body();
+  // Lock-free while the operation finds everything it needs in the cache, which holds
+  // only pages read under the update lock (or written by this seat under it) for the
+  // counter it still shows: a committed state, whatever a writer is doing meanwhile.
+  // The first page it must read from the file takes the shared lock (LockDuringRead),
+  // as the readers of other programs do: a writer that does not make the counter odd
+  // while it works (another program) could otherwise be read half way. Another
+  // program's WriteStyle::kClassic reads take it first.
+  struct InReadOp {
+    CdxFileImpl* f;
+    ~InReadOp() {
+      f->in_read_op_ = false;
+      if (f->holding_read_lock_) f->EndRead();
     }
-    if (io_reads_ == reads) return s;
-    uint32_t now = 0;
-    XB_RETURN_IF_ERROR(ReadCounter(&now));
-    if (now == counter_ && (now & 1u) == 0) return s;
-    // A writer was active while pages were read: what was read may mix two states.
+  };
+  bool lock_first = classic_;
+  bool healed = false;
+  for (int attempt = 0;; ++attempt) {
+    InReadOp guard{this};
+    in_read_op_ = true;
+    read_restart_ = heal_first_ = false;
+    XB_RETURN_IF_ERROR(lock_first ? LockForRead() : BeginRead());
+    Status s = body();
+    if (!read_restart_) return s;
+    if (holding_read_lock_) EndRead();
+    if (heal_first_ && !healed) {
+      // A writer of this system died in the middle of an update: finish it (its
+      // journal, its record) before reading. Busy or refused: read what is there.
+      healed = true;
+      in_read_op_ = false;
+      Heal();
+    }
+    // What was read may mix two states: again, under the lock from the start.
     DropCache();
+    lock_first = true;
     if (attempt > 1000) return Status::Locked("index " + path_ + " keeps changing while read");
   }
 }

@@ -42,49 +42,78 @@ void CdxFileImpl::DropCache() {
 }
 
 Status CdxFileImpl::BeginRead() {
-  std::chrono::steady_clock::time_point start;
-  bool healed = false;
-  for (int spin = 0;; ++spin) {
-    uint32_t c = 0;
-    XB_RETURN_IF_ERROR(ReadCounter(&c));
-    if (c != counter_) {
-      counter_ = c;
-      DropCache();
-    }
-    if ((c & 1u) == 0) return Status::Ok();
-    // Odd: a writer is at work, or one died leaving it odd. Writers hold the update
-    // lock for as long as the counter is odd, so getting it shared proves the
-    // counter stale; holding it keeps writers out while this operation reads.
-    Status s = file_->TryLock(locks::kIndexUpdateLock, 1, port::LockKind::kShared);
-    if (s.ok()) {
-      Status r = ReadCounter(&c);
-      if (!r.ok()) {
-        file_->Unlock(locks::kIndexUpdateLock, 1);
-        return r;
-      }
-      if (c != counter_) {
-        counter_ = c;
-        DropCache();
-      }
-      if ((c & 1u) != 0) {
-        if (!read_only_ && !healed) {
-          // A writer died in the middle of an update: a seat that may write finishes
-          // it (its journal, its record) before reading; one that may not, or cannot,
-          // reads what is there.
-          file_->Unlock(locks::kIndexUpdateLock, 1);
-          healed = true;
-          Heal();
-          continue;
-        }
-        holding_read_lock_ = true;
-        return Status::Ok();
-      }
-      file_->Unlock(locks::kIndexUpdateLock, 1);
-      return Status::Ok();
-    }
-    if (!s.IsLocked()) return s;
-    XB_RETURN_IF_ERROR(WaitForWriter(spin, &start));
+  uint32_t c = 0;
+  XB_RETURN_IF_ERROR(ReadCounter(&c));
+  if (c != counter_) {
+    counter_ = c;
+    DropCache();
   }
+  return Status::Ok();
+}
+
+void CdxFileImpl::EndRead() {
+  holding_read_lock_ = false;
+  file_->Unlock(locks::kIndexUpdateLock, 1);
+}
+
+Status CdxFileImpl::LockDuringRead() {
+  const uint32_t began_at = counter_;
+  XB_RETURN_IF_ERROR(LockForRead());
+  if (counter_ != began_at) {
+    // A change was committed since the operation began: what it took from the cache
+    // may belong to the state before. It starts again, under the lock from the start.
+    read_restart_ = true;
+    return Status::Locked("index " + path_ + " changed while read");
+  }
+  if ((counter_ & 1u) != 0 && counter_ != odd_looked_at_ && !read_only_) {
+    // Odd, and nobody writing (the lock is ours, shared): a writer of this system that
+    // died in the middle of an update, if its own marks say so, or another program's
+    // counter, which is left as it is.
+    odd_looked_at_ = counter_;
+    bool dead = false;
+    XB_RETURN_IF_ERROR(DeadWriterAt(counter_, &dead));
+    if (dead) {
+      read_restart_ = true;
+      heal_first_ = true;
+      return Status::Locked("index " + path_ + " was left half updated");
+    }
+  }
+  return Status::Ok();
+}
+
+Status CdxFileImpl::MarkFor(uint32_t counter, uint32_t* recno) {
+  uint8_t h[cdx::kHeaderMarkStampOffset + 4 - cdx::kHeaderMarkOffset];
+  XB_RETURN_IF_ERROR(file_->Read(cdx::kHeaderMarkOffset, sizeof h, h));
+  const bool stamped = cdx::GetU32(h + cdx::kHeaderMarkStampOffset - cdx::kHeaderMarkOffset) ==
+                       counter;
+  *recno = stamped ? cdx::GetU32(h) : 0;
+  return Status::Ok();
+}
+
+Status CdxFileImpl::DeadWriterAt(uint32_t counter, bool* dead) {
+  *dead = false;
+  uint8_t h[cdx::kHeaderJournalOffset + 4];
+  XB_RETURN_IF_ERROR(file_->Read(0, sizeof h, h));
+  if (cdx::GetU32BE(h + cdx::kHeaderCounterOffset) != counter) return Status::Ok();
+  uint32_t marked = 0;
+  XB_RETURN_IF_ERROR(MarkFor(counter, &marked));
+  if (marked != 0) {
+    *dead = true;
+    return Status::Ok();
+  }
+  // A journal written for this very counter (a head of another update, or bytes another
+  // program put there, do not match).
+  const uint32_t at = cdx::GetU32(h + cdx::kHeaderJournalOffset);
+  uint64_t size = 0;
+  XB_RETURN_IF_ERROR(file_->Size(&size));
+  if (at == 0 || at % cdx::kPageSize != 0 || at < cdx::kHeaderSize ||
+      uint64_t{at} + cdx::kPageSize > size) {
+    return Status::Ok();
+  }
+  uint8_t head[kJournalHeadLook];
+  XB_RETURN_IF_ERROR(file_->Read(at, sizeof head, head));
+  *dead = JournalStampedFor(head, counter);
+  return Status::Ok();
 }
 
 Status CdxFileImpl::WaitForWriter(int spin, std::chrono::steady_clock::time_point* start) {
@@ -122,11 +151,6 @@ Status CdxFileImpl::LockForRead() {
     if (!s.IsLocked()) return s;
     XB_RETURN_IF_ERROR(WaitForWriter(spin, &start));
   }
-}
-
-void CdxFileImpl::EndRead() {
-  holding_read_lock_ = false;
-  file_->Unlock(locks::kIndexUpdateLock, 1);
 }
 
 // ---------------------------------------------------------------- page I/O
@@ -173,6 +197,9 @@ void CdxFileImpl::DropView() {
 }
 
 Status CdxFileImpl::ReadBytes(uint64_t offset, size_t n, void* buf) {
+  if (in_read_op_ && !holding_read_lock_ && checks_counter()) {
+    XB_RETURN_IF_ERROR(LockDuringRead());
+  }
   if (offset + n <= viewable_ || GrowView(offset + n)) {
     std::memcpy(buf, file_->view() + offset, n);
     return Status::Ok();
@@ -319,6 +346,11 @@ uint64_t JournalSum(const uint8_t* p, size_t n) {
 
 }  // namespace
 
+bool CdxFileImpl::JournalStampedFor(const uint8_t* head, uint32_t counter) {
+  return std::memcmp(head, kJournalMagic, sizeof kJournalMagic) == 0 &&
+         cdx::GetU32(head + kJournalStampAt) == counter;
+}
+
 void CdxFileImpl::CountWrite() {
   if (Plan().at != 0 && ++writes_in_update_ == Plan().at) DieAsIfKilled();
 }
@@ -365,14 +397,18 @@ Status CdxFileImpl::MarkChanging() {
 }
 
 Status CdxFileImpl::WriteCounterAndMark(uint32_t counter, uint32_t mark) {
-  uint8_t c[4], m[4];
+  uint8_t c[4], m[4], stamp[4];
   cdx::PutU32BE(c, counter);
   cdx::PutU32(m, mark);
-  if (uint8_t* head = ReadyStore(0, cdx::kHeaderMarkOffset + 4)) {
-    // Two word stores: the mark is in place before the counter turns odd, and stays
-    // until after it is even again (only an odd counter sends anyone to the mark).
+  cdx::PutU32(stamp, counter);
+  const bool odd = (counter & 1u) != 0;
+  if (uint8_t* head = ReadyStore(0, cdx::kHeaderMarkStampOffset + 4)) {
+    // Word stores: the mark (with the counter it belongs to) is in place before the
+    // counter turns odd, and stays until after it is even again (only an odd counter
+    // sends anyone to the mark).
     CountWrite();
-    if ((counter & 1u) != 0) {
+    if (odd) {
+      port::StoreViewWord(head + cdx::kHeaderMarkStampOffset, stamp);
       port::StoreViewWord(head + cdx::kHeaderMarkOffset, m);
       port::StoreViewWord(head + cdx::kHeaderCounterOffset, c);
     } else {
@@ -381,7 +417,9 @@ Status CdxFileImpl::WriteCounterAndMark(uint32_t counter, uint32_t mark) {
     }
     return Status::Ok();
   }
-  // One write from the counter to the mark: bytes 12-15 go back as they were.
+  // The stamp first (while the counter is even it means nothing), then one write from
+  // the counter to the mark: bytes 12-15 go back as they were.
+  if (odd) XB_RETURN_IF_ERROR(file_->Write(cdx::kHeaderMarkStampOffset, stamp, 4));
   uint8_t b[cdx::kHeaderMarkOffset + 4 - cdx::kHeaderCounterOffset];
   std::memcpy(b, c, 4);
   std::memcpy(b + 4, header_key_bytes_, 4);
@@ -448,6 +486,7 @@ uint8_t* CdxFileImpl::PatchHead() {
     cdx::PutU32BE(head + cdx::kHeaderCounterOffset, counter_);
     std::memcpy(head + cdx::kHeaderCounterOffset + 4, header_key_bytes_, 4);
     cdx::PutU32(head + cdx::kHeaderMarkOffset, mark_);
+    cdx::PutU32(head + cdx::kHeaderMarkStampOffset, counter_);
   }
   return head;
 }
@@ -691,10 +730,7 @@ Status CdxFileImpl::ReplayJournal(uint32_t stamp, bool* replayed) {
   }
   uint8_t first[cdx::kPageSize];
   XB_RETURN_IF_ERROR(file_->Read(at, cdx::kPageSize, first));
-  if (std::memcmp(first, kJournalMagic, sizeof kJournalMagic) != 0 ||
-      cdx::GetU32(first + kJournalStampAt) != stamp) {
-    return Status::Ok();  // none, or one of an update that ended
-  }
+  if (!JournalStampedFor(first, stamp)) return Status::Ok();  // none, or one of an update that ended
   const uint32_t n = cdx::GetU32(first + kJournalCountAt);
   if (n == 0 || n > room) return Status::Ok();
   const size_t head_bytes = JournalHeadBytes(n);

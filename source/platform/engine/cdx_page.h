@@ -92,6 +92,10 @@ constexpr uint32_t kHeaderMarkOffset = 16;
 // abandoned pages, which they leave alone.
 constexpr uint32_t kHeaderJournalOffset = 20;
 constexpr uint32_t kHeaderJournalPages = 24;
+// Bytes 28-31, ours too: the counter (u32 LE) the record mark was written with. A mark
+// is believed only while the counter still has that value: another program moves the
+// counter on without clearing the mark, and a mark it outlived names nothing.
+constexpr uint32_t kHeaderMarkStampOffset = 28;
 
 constexpr uint8_t kPadChar = 0x20;
 constexpr uint8_t kPadBinary = 0x00;

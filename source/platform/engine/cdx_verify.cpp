@@ -95,6 +95,18 @@ Status EntryFits(CdxFileImpl* f, const TagState& t, DbfTable* table, const std::
   return Status::Ok();
 }
 
+// Whether another seat holds the lock of record `recno` (one try), in a table open
+// shared for writing; false when that cannot be told.
+bool RecordBusy(DbfTable* table, uint32_t recno) {
+  if (table == nullptr || recno == 0 || table->mode() != OpenMode::kShared || table->read_only() ||
+      table->IsRecordLockedByMe(recno) || recno > table->record_count()) {
+    return false;
+  }
+  Status s = table->LockRecord(recno);
+  if (s.ok()) table->UnlockRecord(recno);
+  return s.IsLocked();
+}
+
 }  // namespace
 
 Status CdxFile::CheckAtOpen(DbfTable* table) {
@@ -103,8 +115,10 @@ Status CdxFile::CheckAtOpen(DbfTable* table) {
   // wrote to the index while it was looked at (a record is written before its keys).
   for (int attempt = 0; attempt < 5; ++attempt) {
     std::string key_fault;
+    uint32_t fault_recno = 0;
     Status s = f.ReadOp([&]() -> Status {
       key_fault.clear();
+      fault_recno = 0;
       if (table != nullptr) XB_RETURN_IF_ERROR(table->RefreshCount());
       for (auto& tp : f.tags_) {
         TagState& t = *tp;
@@ -119,8 +133,10 @@ Status CdxFile::CheckAtOpen(DbfTable* table) {
           continue;
         }
         XB_RETURN_IF_ERROR(EntryFits(&f, t, table, ends.first_key, ends.first_recno, &key_fault));
+        fault_recno = ends.first_recno;
         if (key_fault.empty()) {
           XB_RETURN_IF_ERROR(EntryFits(&f, t, table, ends.last_key, ends.last_recno, &key_fault));
+          fault_recno = ends.last_recno;
         }
       }
       return Status::Ok();
@@ -129,7 +145,11 @@ Status CdxFile::CheckAtOpen(DbfTable* table) {
     if (!f.checks_counter()) return Status::Corruption("index " + f.path_ + ": " + key_fault);
     uint32_t now = 0;
     XB_RETURN_IF_ERROR(f.ReadCounter(&now));
-    if (now == f.counter_ && (now & 1u) == 0) {
+    // The counter's parity says nothing (other programs move it by one per change). A
+    // seat between writing a record and moving its entries holds the record's lock,
+    // whatever program it is: a record nobody holds, under a counter that did not
+    // move, is what the index really says.
+    if (now == f.counter_ && !RecordBusy(table, fault_recno)) {
       return Status::Corruption("index " + f.path_ + ": " + key_fault);
     }
     f.DropCache();

@@ -218,7 +218,8 @@ TEST(CdxBuildTest, CheckerFindsWrongEntriesAndReindexRepairsThem) {
   EXPECT_EQ(cdxtest::WalkForward(fecha), cdxtest::ExpectedEntries(table.get(), fecha));
   EXPECT_EQ(cdxtest::LostPages(dir.File("diary.ind")), 0);
 
-  // A shared open may not rebuild.
+  // A shared open may not rebuild (and may open only once the exclusive one is closed).
+  index.reset();
   std::unique_ptr<CdxFile> shared;
   ASSERT_TRUE(CdxFile::Open(dir.File("diary.ind"), OpenMode::kShared, false, &table->fields(), &shared).ok());
   EXPECT_FALSE(shared->Reindex(table.get()).ok());
