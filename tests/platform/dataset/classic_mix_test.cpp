@@ -468,7 +468,7 @@ TEST(ClassicMix, JornelAndClassicSeatsWriteOneDiaryAtOnce) {
                                           std::to_string(++seed)}));
       }
     }
-    std::printf("seeds up to %u\n", seed);
+    SCOPED_TRACE("seats' seeds up to " + std::to_string(seed));
     Touch(dir.File("go"));
     for (size_t i = 0; i < seats.size(); ++i) {
       EXPECT_EQ(jtest::WaitSeat(seats[i]), 0) << "seat " << codes[i] << " found its entries disturbed";
