@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,25 @@ struct SeatOptions {
   std::string stats_path;
   unsigned seed = 1;
 };
+// What every kind of seat shares: its random choices, its log and the problems it
+// reports (stress_seat.cpp).
+class SeatBase {
+ protected:
+  explicit SeatBase(const SeatOptions& o) : o_(o), rng_(o.seed) {}
+  ~SeatBase();
+  bool OpenLog();
+  int Rand(int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(rng_); }
+  std::string RandomDate();  // YYYYMMDD in 2026 or 2027
+  std::string RandomHour();  // HHMM
+  int Problem(const std::string& what);
+  void Log(const std::string& line);
+
+  SeatOptions o_;
+  std::mt19937 rng_;
+  int log_ = -1;
+  int problems_ = 0;
+};
+
 // Runs one seat; 0 when it saw nothing wrong.
 int RunSeat(const SeatOptions& o);
 // Runs one seat that writes the way a classic xBase driver does (classic_seat.h).

@@ -4,9 +4,6 @@
 // (now and then into a deleted record), changes states and marks, moves entries to
 // other dates, deletes (the flag only, as such a program does) and reads its entries
 // back; it writes no notes.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -22,13 +19,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class ClassicStressSeat {
+class ClassicStressSeat : public SeatBase {
  public:
-  explicit ClassicStressSeat(const SeatOptions& o) : o_(o), rng_(o.seed), next_serial_(o.first_serial) {}
+  explicit ClassicStressSeat(const SeatOptions& o) : SeatBase(o), next_serial_(o.first_serial) {}
 
   int Run() {
-    log_ = open(o_.log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (log_ < 0) return Problem("cannot write the log " + o_.log_path);
+    if (!OpenLog()) return Problem("cannot write the log " + o_.log_path);
     classic::SetWaitObserver([this](std::chrono::nanoseconds waited, bool gave_up) {
       waits_us_.push_back(std::chrono::duration_cast<std::chrono::microseconds>(waited).count());
       if (gave_up) ++timeouts_;
@@ -74,53 +70,20 @@ class ClassicStressSeat {
     RecordState st;
   };
 
-  int Rand(int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(rng_); }
-  std::string RandomDate() {
-    char b[16];
-    std::snprintf(b, sizeof b, "%04d%02d%02d", 2026 + Rand(0, 1), Rand(1, 12), Rand(1, 28));
-    return b;
-  }
-  std::string RandomHour() {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d%02d", Rand(7, 19), Rand(0, 59));
-    return b;
-  }
-  int Problem(const std::string& what) {
-    std::cerr << "seat " << o_.code << ": " << what << "\n";
-    ++problems_;
-    return 1;
-  }
-  void Log(const std::string& line) {
-    if (write(log_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-      Problem("cannot write the log");
-    }
-  }
-
-  const xb::FieldDef& Def(const char* name) {
-    return seat_->fields()[static_cast<size_t>(seat_->FieldIndex(name))];
-  }
-  std::string Slice(const std::string& rec, const char* name) {
-    const xb::FieldDef& f = Def(name);
-    return rec.substr(f.offset, f.width);
-  }
   // The record's bytes, put together by hand as such a program does.
   std::string Record(uint32_t serial, const RecordState& st) {
     std::string rec = seat_->BlankRecord();
-    auto put = [&](const char* name, std::string bytes, bool right = false) {
-      const xb::FieldDef& f = Def(name);
-      if (bytes.size() < f.width) bytes.insert(right ? 0 : bytes.size(), f.width - bytes.size(), ' ');
-      rec.replace(f.offset, f.width, bytes.substr(0, f.width));
-    };
-    put("FECHA", st.fecha);
-    put("HORA", st.hora);
-    put("EVENTO", o_.code);
-    put("CONTROLA", "0" + o_.code.substr(1));
-    put("ESTADO", st.estado);
-    put("CONFIRMADO", st.confirmado);
-    put("NUMERO", std::to_string(serial), true);
-    put("NOTAS", st.notas);
+    seat_->Put(&rec, "FECHA", st.fecha);
+    seat_->Put(&rec, "HORA", st.hora);
+    seat_->Put(&rec, "EVENTO", o_.code);
+    seat_->Put(&rec, "CONTROLA", "0" + o_.code.substr(1));
+    seat_->Put(&rec, "ESTADO", st.estado);
+    seat_->Put(&rec, "CONFIRMADO", st.confirmado);
+    seat_->Put(&rec, "NUMERO", std::to_string(serial));
+    seat_->Put(&rec, "NOTAS", st.notas);
     return rec;
   }
+  std::string Slice(const std::string& rec, const char* name) { return seat_->Get(rec, name); }
   bool IsMine(const std::string& rec, uint32_t serial) {
     return rec[0] == ' ' && Slice(rec, "EVENTO") == o_.code &&
            std::strtoul(Slice(rec, "NUMERO").c_str(), nullptr, 10) == serial;
@@ -197,14 +160,10 @@ class ClassicStressSeat {
     }
   }
 
-  SeatOptions o_;
-  std::mt19937 rng_;
   uint32_t next_serial_;
-  int log_ = -1;
   std::unique_ptr<classic::ClassicSeat> seat_;
   std::vector<Mine> mine_;
   uint64_t writes_ = 0, reads_ = 0, failures_ = 0, timeouts_ = 0;
-  int problems_ = 0;
   std::vector<long long> waits_us_;
 };
 

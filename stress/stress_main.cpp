@@ -143,18 +143,13 @@ int Run(const std::string& dir, double seconds, const std::string& jornel_dbf, b
   const std::string secs = std::to_string(seconds);
   std::vector<pid_t> steady;
   const int steady_seats = kill_mode ? jornel - 1 : jornel;
-  for (int k = 1; k <= steady_seats; ++k) {
-    const std::string code = "S" + std::to_string(k);
+  // Seats that run to the end: Jornel ones (S1...), then classic ones (C1...).
+  for (int k = 1; k <= steady_seats + classic; ++k) {
+    const bool jornel_seat = k <= steady_seats;
+    const std::string code = jornel_seat ? "S" + std::to_string(k) : "C" + std::to_string(k - steady_seats);
     const std::string log = logs + "/" + code + ".log";
-    steady.push_back(Start({"seat", data, code, "1", secs, log, logs + "/" + code + ".stats",
-                            std::to_string(rng())}));
-    check.logs.push_back({code, log});
-  }
-  for (int k = 1; k <= classic; ++k) {
-    const std::string code = "C" + std::to_string(k);
-    const std::string log = logs + "/" + code + ".log";
-    steady.push_back(Start({"classic-seat", data, code, "1", secs, log, logs + "/" + code + ".stats",
-                            std::to_string(rng())}));
+    steady.push_back(Start({jornel_seat ? "seat" : "classic-seat", data, code, "1", secs, log,
+                            logs + "/" + code + ".stats", std::to_string(rng())}));
     check.logs.push_back({code, log});
   }
 

@@ -33,13 +33,12 @@ xb::Value DateValue(const std::string& yyyymmdd) {
                                         std::stoi(yyyymmdd.substr(6, 2))));
 }
 
-class Seat {
+class Seat : public SeatBase {
  public:
-  explicit Seat(const SeatOptions& o) : o_(o), rng_(o.seed), next_serial_(o.first_serial) {}
+  explicit Seat(const SeatOptions& o) : SeatBase(o), next_serial_(o.first_serial) {}
 
   int Run() {
-    log_ = open(o_.log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (log_ < 0) return Problem("cannot write the log " + o_.log_path);
+    if (!OpenLog()) return Problem("cannot write the log " + o_.log_path);
     xb::SetLockWaitObserver([this](std::chrono::nanoseconds waited, bool gave_up) {
       waits_us_.push_back(std::chrono::duration_cast<std::chrono::microseconds>(waited).count());
       if (gave_up) ++timeouts_;
@@ -90,28 +89,6 @@ class Seat {
   }
 
  private:
-  int Rand(int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(rng_); }
-  std::string RandomDate() {
-    char b[16];
-    std::snprintf(b, sizeof b, "%04d%02d%02d", 2026 + Rand(0, 1), Rand(1, 12), Rand(1, 28));
-    return b;
-  }
-  std::string RandomHour() {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d%02d", Rand(7, 19), Rand(0, 59));
-    return b;
-  }
-  int Problem(const std::string& what) {
-    std::cerr << "seat " << o_.code << ": " << what << "\n";
-    ++problems_;
-    return 1;
-  }
-  void Log(const std::string& line) {
-    if (write(log_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-      Problem("cannot write the log");
-    }
-  }
-
   // The fields the seat writes, from the current record's bytes.
   bool ReadMine(const Mine& m, RecordState* st) {
     ds_.GoTo(m.recno);
@@ -274,21 +251,50 @@ class Seat {
     ds_.SetOrder("Fecha");
   }
 
-  SeatOptions o_;
-  std::mt19937 rng_;
   uint32_t next_serial_;
-  int log_ = -1;
   xb::DataSource src_;
   xb::Dataset ds_{&src_};
   std::unique_ptr<TDbt> notes_;
   std::vector<Mine> mine_;
   int note_version_ = 0;
   uint64_t writes_ = 0, reads_ = 0, failures_ = 0, timeouts_ = 0, repaired_ = 0;
-  int problems_ = 0;
   std::vector<long long> waits_us_;
 };
 
 }  // namespace
+
+SeatBase::~SeatBase() {
+  if (log_ >= 0) close(log_);
+}
+
+bool SeatBase::OpenLog() {
+  log_ = open(o_.log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  return log_ >= 0;
+}
+
+std::string SeatBase::RandomDate() {
+  char b[16];
+  std::snprintf(b, sizeof b, "%04d%02d%02d", 2026 + Rand(0, 1), Rand(1, 12), Rand(1, 28));
+  return b;
+}
+
+std::string SeatBase::RandomHour() {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d%02d", Rand(7, 19), Rand(0, 59));
+  return b;
+}
+
+int SeatBase::Problem(const std::string& what) {
+  std::cerr << "seat " << o_.code << ": " << what << "\n";
+  ++problems_;
+  return 1;
+}
+
+void SeatBase::Log(const std::string& line) {
+  if (write(log_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+    Problem("cannot write the log");
+  }
+}
 
 int RunSeat(const SeatOptions& o) { return Seat(o).Run(); }
 

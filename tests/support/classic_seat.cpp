@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <thread>
 
 #include "engine/cdx_file.h"
+#include "engine/dbf_header.h"
 #include "port/path.h"
 
 namespace classic {
@@ -197,6 +197,12 @@ xb::Status ClassicFile::Unlock(uint64_t offset, uint64_t length) {
 
 xb::Status ClassicFile::Lock(uint64_t offset, uint64_t length, bool exclusive,
                              std::chrono::milliseconds wait) {
+  // No time to wait: one try, and nothing to tell the observer.
+  if (wait.count() == 0) {
+    return TryLockOnce(handle_, offset, length, exclusive)
+               ? xb::Status::Ok()
+               : xb::Status::Locked(path_ + ": byte " + std::to_string(offset) + " is locked");
+  }
   const auto start = Clock::now();
   const auto end = start + wait;
   for (int tries = 0;; ++tries) {
@@ -310,6 +316,19 @@ int ClassicSeat::FieldIndex(const std::string& name) const {
 
 std::string ClassicSeat::BlankRecord() const { return std::string(record_length_, ' '); }
 
+std::string ClassicSeat::Get(const std::string& rec, const std::string& field) const {
+  const xb::FieldDef& f = fields_[static_cast<size_t>(FieldIndex(field))];
+  return rec.substr(f.offset, f.width);
+}
+
+void ClassicSeat::Put(std::string* rec, const std::string& field, std::string bytes) const {
+  const xb::FieldDef& f = fields_[static_cast<size_t>(FieldIndex(field))];
+  if (bytes.size() < f.width) {
+    bytes.insert(f.type == 'N' ? 0 : bytes.size(), f.width - bytes.size(), ' ');
+  }
+  rec->replace(f.offset, f.width, bytes.substr(0, f.width));
+}
+
 xb::Status ClassicSeat::RecordCount(uint32_t* count) {
   unsigned char b[4];
   XB_RETURN_IF_ERROR(table_->Read(4, 4, b));
@@ -326,16 +345,11 @@ xb::Status ClassicSeat::Read(uint32_t recno, std::string* rec) {
 xb::Status ClassicSeat::WriteHeader(uint32_t count) {
   unsigned char head[32];
   XB_RETURN_IF_ERROR(table_->Read(0, 32, head));
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &now);
-#else
-  localtime_r(&now, &tm);
-#endif
-  head[1] = static_cast<unsigned char>(tm.tm_year % 100);
-  head[2] = static_cast<unsigned char>(tm.tm_mon + 1);
-  head[3] = static_cast<unsigned char>(tm.tm_mday);
+  int year = 0, month = 0, day = 0;
+  xb::DbfToday(&year, &month, &day);
+  head[1] = static_cast<unsigned char>(year % 100);
+  head[2] = static_cast<unsigned char>(month);
+  head[3] = static_cast<unsigned char>(day);
   PutU32(head + 4, count);
   return table_->Write(0, head, 32);
 }
@@ -428,7 +442,7 @@ xb::Status ClassicSeat::ReuseDeleted(const std::string& rec, uint32_t from, uint
     if (block[size_t{r - block_first} * record_length_] != '*') continue;
     // Another seat may take it first: it is only ours when still deleted under its
     // lock. One held by somebody else is passed by rather than waited for.
-    if (!LockRecord(r, std::chrono::milliseconds(20)).ok()) continue;
+    if (!LockRecord(r, std::chrono::milliseconds(0)).ok()) continue;
     xb::Status s = WriteLocked(r, rec, [](const std::string& now) { return now[0] == '*'; });
     UnlockRecord(r);
     if (s.IsNotFound()) continue;

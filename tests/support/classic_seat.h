@@ -69,7 +69,8 @@ class ClassicFile {
   xb::Status Read(uint64_t offset, size_t n, void* buf);
   xb::Status Write(uint64_t offset, const void* data, size_t n);
   xb::Status Size(uint64_t* size);
-  // Tries again and again for up to `wait`; Locked when the lock was not had by then.
+  // Tries again and again for up to `wait` (once when it is zero); Locked when the
+  // lock was not had by then.
   xb::Status Lock(uint64_t offset, uint64_t length, bool exclusive,
                   std::chrono::milliseconds wait = std::chrono::seconds(10));
   xb::Status Unlock(uint64_t offset, uint64_t length);
@@ -98,6 +99,11 @@ class ClassicSeat {
   uint32_t header_length() const { return header_length_; }
   uint32_t record_length() const { return record_length_; }
   std::string BlankRecord() const;
+  // A field's bytes in a record, and the bytes put into a record by hand as such a
+  // program does: numbers right-aligned, everything else left-aligned, blank-padded
+  // and cut to the width. The field must exist.
+  std::string Get(const std::string& rec, const std::string& field) const;
+  void Put(std::string* rec, const std::string& field, std::string bytes) const;
 
   // The count as the header says now.
   xb::Status RecordCount(uint32_t* count);

@@ -128,6 +128,7 @@ class JornelWriter : public Writer {
     ok_ = jtest::OpenDiary(&ds_, dir);
   }
   bool ok() const { return ok_; }
+  std::string OpenError() { return ds_.last_status().ToString(); }
 
   Outcome Append(uint32_t serial, const Entry& e, uint32_t* recno) override {
     ds_.AddNew();
@@ -203,27 +204,16 @@ class ClassicWriter : public Writer {
   std::string LastError() override { return status_.ToString(); }
 
  private:
-  const xb::FieldDef& Def(const char* name) {
-    return seat_->fields()[static_cast<size_t>(seat_->FieldIndex(name))];
-  }
-  std::string Field(const std::string& rec, const char* name) {
-    const xb::FieldDef& f = Def(name);
-    return rec.substr(f.offset, f.width);
-  }
+  std::string Field(const std::string& rec, const char* name) { return seat_->Get(rec, name); }
   // The record's bytes, put together by hand as such a program does.
   std::string Record(uint32_t serial, const Entry& e) {
     std::string rec = seat_->BlankRecord();
-    auto put = [&](const char* name, std::string bytes, bool right = false) {
-      const xb::FieldDef& f = Def(name);
-      if (bytes.size() < f.width) bytes.insert(right ? 0 : bytes.size(), f.width - bytes.size(), ' ');
-      rec.replace(f.offset, f.width, bytes.substr(0, f.width));
-    };
-    put("FECHA", e.fecha);
-    put("HORA", e.hora);
-    put("EVENTO", code_);
-    put("CONTROLA", "01");
-    put("ESTADO", e.estado);
-    put("NUMERO", std::to_string(serial), true);
+    seat_->Put(&rec, "FECHA", e.fecha);
+    seat_->Put(&rec, "HORA", e.hora);
+    seat_->Put(&rec, "EVENTO", code_);
+    seat_->Put(&rec, "CONTROLA", "01");
+    seat_->Put(&rec, "ESTADO", e.estado);
+    seat_->Put(&rec, "NUMERO", std::to_string(serial));
     return rec;
   }
   std::string code_;
@@ -318,7 +308,10 @@ int Work(Writer* w, const std::string& dir, const std::string& code, double seco
 // mix_jornel DIR CODE SECONDS SEED
 JTEST_SEAT(mix_jornel) {
   JornelWriter w(args[0], args[1]);
-  if (!w.ok()) return 2;
+  if (!w.ok()) {
+    std::fprintf(stderr, "seat %s: %s\n", args[1].c_str(), w.OpenError().c_str());
+    return 2;
+  }
   return Work(&w, args[0], args[1], std::stod(args[2]), static_cast<unsigned>(std::stoul(args[3])));
 }
 
@@ -475,7 +468,7 @@ TEST(ClassicMix, JornelAndClassicSeatsWriteOneDiaryAtOnce) {
                                           std::to_string(++seed)}));
       }
     }
-    std::printf("seeds up to %u\n", seed);
+    SCOPED_TRACE("seats' seeds up to " + std::to_string(seed));
     Touch(dir.File("go"));
     for (size_t i = 0; i < seats.size(); ++i) {
       EXPECT_EQ(jtest::WaitSeat(seats[i]), 0) << "seat " << codes[i] << " found its entries disturbed";
@@ -559,8 +552,7 @@ JTEST_SEAT(classic_pause) {
     return 0;
   }
   std::string rec = seat->BlankRecord();
-  const xb::FieldDef& fecha = seat->fields()[static_cast<size_t>(seat->FieldIndex("FECHA"))];
-  rec.replace(fecha.offset, fecha.width, "20270315");
+  seat->Put(&rec, "FECHA", "20270315");
   uint32_t recno = 0;
   return seat->Append(rec, &recno).ok() && recno == kBaseLive + kBaseDeleted + 1 ? 0 : 1;
 }
