@@ -16,6 +16,13 @@ qt_prefix=$cache/qt-6.4.2
 
 mkdir -p "$cache" "$src"
 
+# Two runs at once would build into the same folders: the second waits for the first.
+exec 9>"$cache/.lock"
+if ! flock -n 9; then
+  echo "Otra compilación de las dependencias de Windows está en marcha en $cache: esperando a que termine"
+  flock 9
+fi
+
 # Debian's sources of the very packages the host uses: a deb-src line for the same
 # suites as the system's own lines.
 need_sources() {
