@@ -1,7 +1,6 @@
 #include "errors/error_handler.h"
 
 #include <cxxabi.h>
-#include <execinfo.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,6 +13,7 @@
 #include "dataset/dataset.h"
 #include "dataset/lock_policy.h"
 #include "dataset/work_area.h"
+#include "errors/call_stack.h"
 #include "errors/errores_hst.h"
 #include "lib/data_messages.h"
 #include "lib/qk_messages.h"
@@ -21,8 +21,6 @@
 #include "qt/text_codec.h"
 
 namespace {
-
-constexpr int kMaxFrames = 64;
 
 QString Demangle(const char* cNombre) {
   int nStatus = 0;
@@ -64,20 +62,19 @@ void Terminate() {
 
 QStringList PILALLAMADAS() {
   void* aFrames[kMaxFrames];
-  const int n = backtrace(aFrames, kMaxFrames);
-  std::unique_ptr<char*, void (*)(void*)> aNombres(backtrace_symbols(aFrames, n), std::free);
+  const std::vector<std::string> aNombres = NOMBRESPILA(aFrames, CAPTURAPILA(aFrames, kMaxFrames));
   QStringList aLineas;
-  if (!aNombres) return aLineas;
+  const int n = int(aNombres.size());
   // The handler's own frames say nothing about the error: the stack starts below them.
   int nDesde = 1;
   for (int i = 1; i < n; ++i) {
-    const QString c = FrameLine(aNombres.get()[i]);
+    const QString c = FrameLine(aNombres[size_t(i)].c_str());
     for (const char* cPropia : {"ERRORLOGTEXT(", "ESCRIBEERRORLOG(", "ERRORHANDLER("}) {
       if (c.contains(QLatin1String(cPropia))) nDesde = i + 1;
     }
   }
   for (int i = nDesde; i < n; ++i)
-    aLineas << QStringLiteral("  #%1  ").arg(i - nDesde) + FrameLine(aNombres.get()[i]);
+    aLineas << QStringLiteral("  #%1  ").arg(i - nDesde) + FrameLine(aNombres[size_t(i)].c_str());
   return aLineas;
 }
 

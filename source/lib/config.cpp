@@ -8,7 +8,10 @@
 #include "port/path.h"
 #include "qt/ini_file.h"
 
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#include <winnetwk.h>
+#elif defined(Q_OS_UNIX)
 #include <pwd.h>
 #include <unistd.h>
 #endif
@@ -138,7 +141,17 @@ QString CARPETASEG() {
 
 QString WNETGETUSER() {
   QString c;
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_WIN)
+  // The name the network knows the user by (the domain's, on a Windows server's
+  // share), else the name of the logged-on account.
+  wchar_t aNombre[256];
+  DWORD nLen = 256;
+  if (WNetGetUserW(nullptr, aNombre, &nLen) == NO_ERROR) {
+    c = QString::fromWCharArray(aNombre);
+  } else if (nLen = 256; GetUserNameW(aNombre, &nLen)) {
+    c = QString::fromWCharArray(aNombre);
+  }
+#elif defined(Q_OS_UNIX)
   if (const passwd* pw = getpwuid(geteuid()); pw != nullptr && pw->pw_name != nullptr) {
     c = QString::fromLocal8Bit(pw->pw_name);
   }
