@@ -7,6 +7,9 @@
 #   scripts/build-windows-deps.sh            builds what is missing, prints the prefixes
 #                                            (for CMAKE_PREFIX_PATH, separated by ";")
 #   scripts/build-windows-deps.sh libzip     builds only the parts named (qt libzip curl)
+#   scripts/build-windows-deps.sh --check    builds nothing: prints the prefixes when every
+#                                            part is built with its current recipe, else
+#                                            says which is missing and exits 1
 #
 # JORNEL_WINDEPS names the cache (default ~/.cache/jornel/mingw-deps).
 set -euo pipefail
@@ -19,14 +22,12 @@ zip_prefix=$cache/libzip
 curl_prefix=$cache/curl
 mingw=/usr/x86_64-w64-mingw32
 
-mkdir -p "$cache" "$src"
+# A stage is done when its prefix holds the recipe it was built with: the hash of the
+# stage's own text, so that changing one stage rebuilds only that one.
+stage_recipe() { declare -f "$1" | sha256sum | cut -c1-16; }
+stage_done() { [[ -f $2/.recipe && $(cat "$2/.recipe") == "$(stage_recipe "$1")" ]]; }
 
-# Two runs at once would build into the same folders: the second waits for the first.
-exec 9>"$cache/.lock"
-if ! flock -n 9; then
-  echo "Otra compilación de las dependencias de Windows está en marcha en $cache: esperando a que termine"
-  flock 9
-fi
+mkdir -p "$cache" "$src"
 
 # Debian's sources of the very packages the host uses: a deb-src line for the same
 # suites as the system's own lines.
@@ -55,11 +56,6 @@ fetch() {  # fetch PACKAGE: unpacks Debian's source into $src/PACKAGE, prints th
   fi
   find "$src/$pkg" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
-
-# A stage is done when its prefix holds the recipe it was built with: the hash of the
-# stage's own text, so that changing one stage rebuilds only that one.
-stage_recipe() { declare -f "$1" | sha256sum | cut -c1-16; }
-stage_done() { [[ -f $2/.recipe && $(cat "$2/.recipe") == "$(stage_recipe "$1")" ]]; }
 
 build_qt() {
   stage_done build_qt "$qt_prefix" && return 0
@@ -154,6 +150,26 @@ build_curl() {
   stage_recipe build_curl >"$curl_prefix/.recipe"
   rm -rf "$b"
 }
+
+if [[ ${1:-} == --check ]]; then
+  missing=()
+  stage_done build_qt "$qt_prefix" || missing+=("Qt ($qt_prefix)")
+  stage_done build_libzip "$zip_prefix" || missing+=("libzip ($zip_prefix)")
+  stage_done build_curl "$curl_prefix" || missing+=("curl ($curl_prefix)")
+  if ((${#missing[@]})); then
+    echo "faltan en la caché, o su receta ha cambiado: ${missing[*]}"
+    exit 1
+  fi
+  echo "$qt_prefix;$zip_prefix;$curl_prefix"
+  exit 0
+fi
+
+# Two runs at once would build into the same folders: the second waits for the first.
+exec 9>"$cache/.lock"
+if ! flock -n 9; then
+  echo "Otra compilación de las dependencias de Windows está en marcha en $cache: esperando a que termine"
+  flock 9
+fi
 
 stages=("$@")
 ((${#stages[@]})) || stages=(qt libzip curl)
