@@ -23,8 +23,10 @@ for option in "$@"; do
   case "$option" in
     --gui) packages+=(xvfb xauth) ;;
     # The Windows cross build and Wine to run it (windows-test.sh); wine64 runs
-    # 64-bit programs where no 32-bit Wine is installed.
-    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+    # 64-bit programs where no 32-bit Wine is installed. zlib for MinGW goes into the
+    # Windows libzip (scripts/build-windows-deps.sh); NSIS makes the installer
+    # (package.sh --windows).
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev nsis) ;;
     # The fuzz targets (fuzz.sh) are built with clang and its libFuzzer runtime; the
     # tests and the program do not need them.
     --fuzz) packages+=(clang libclang-rt-dev) ;;
