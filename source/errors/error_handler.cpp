@@ -18,6 +18,7 @@
 #include "lib/data_messages.h"
 #include "lib/qk_messages.h"
 #include "port/path.h"
+#include "qt/port_path.h"
 #include "qt/text_codec.h"
 
 namespace {
@@ -87,7 +88,7 @@ QStringList TABLASABIERTAS() {
     QString c = QStringLiteral("  Área %1: %2  %3  registro %4")
                     .arg(i)
                     .arg(QString::fromStdString(oAreas.AliasOf(i)),
-                         QString::fromStdString(d->dbf()->path()))
+                         xb::qt::FromPortPath(d->dbf()->path()))
                     .arg(d->RecNo());
     if (d->Eof()) c += QStringLiteral(" (fin)");
     const std::string cOrden = d->OrderName();

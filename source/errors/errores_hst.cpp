@@ -8,6 +8,7 @@
 #include "lib/date_input.h"
 #include "lib/qk_messages.h"
 #include "port/path.h"
+#include "qt/port_path.h"
 #include "qt/text_codec.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr char kEof = 0x1A;
 constexpr int kAnchoTitulo = 60;
 
 QString Resuelto(const QString& cFichero) {
-  return QString::fromStdString(xb::port::ResolveCase(cFichero.toStdString()));
+  return xb::qt::ResolvedPath(cFichero);
 }
 
 QByteArray LeeFichero(const QString& cFichero, bool* lOk) {

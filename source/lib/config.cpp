@@ -7,6 +7,7 @@
 #include "lib/qk_prn.h"
 #include "port/path.h"
 #include "qt/ini_file.h"
+#include "qt/port_path.h"
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
@@ -135,7 +136,7 @@ QString RAIZUNIDAD() {
 QString CARPETASEG() {
   const QString cValor = LOADCNFPRG(QStringLiteral("PathSeg")).trimmed();
   if (cValor.isEmpty()) return ConSeparador(RAIZUNIDAD() + QStringLiteral("Seg"));
-  const QString c = QString::fromStdString(xb::port::ResolveCase(cValor.toStdString()));
+  const QString c = xb::qt::ResolvedPath(cValor);
   return ConSeparador(QDir::current().absoluteFilePath(c));
 }
 
