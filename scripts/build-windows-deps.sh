@@ -88,6 +88,19 @@ build_qt() {
   rm -rf "$b"
 }
 
+# cross_cmake SOURCE BUILD PREFIX NAME OPTIONS...: configures, builds and installs a
+# CMake project as a DLL for Windows; its log is NAME-build.log in the cache.
+cross_cmake() {
+  local dir=$1 b=$2 prefix=$3 log=$cache/$4-build.log
+  shift 4
+  cmake -S "$dir" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DCMAKE_EXE_LINKER_FLAGS_INIT= -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$log" 2>&1 &&
+    cmake --build "$b" -j"$jobs" >>"$log" 2>&1 &&
+    cmake --install "$b" >>"$log" 2>&1 ||
+    { tail -40 "$log"; exit 1; }
+}
+
 # libzip as a DLL with zlib inside it (Debian's zlib for MinGW, static), so that the
 # program ships one DLL for it; no encryption, no bzip2 or xz: the backups are plain
 # deflated archives.
@@ -98,19 +111,11 @@ build_libzip() {
   local b=$cache/build-libzip
   rm -rf "$b" "$zip_prefix"
   echo "Compilando libzip para Windows"
-  cmake -S "$dir" -B "$b" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-    -DCMAKE_EXE_LINKER_FLAGS_INIT= \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
-    -DCMAKE_INSTALL_PREFIX="$zip_prefix" \
+  cross_cmake "$dir" "$b" "$zip_prefix" libzip \
     -DZLIB_INCLUDE_DIR=$mingw/include -DZLIB_LIBRARY=$mingw/lib/libz.a \
     -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF \
     -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
-    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
-    >"$cache/libzip-build.log" 2>&1 &&
-    cmake --build "$b" -j"$jobs" >>"$cache/libzip-build.log" 2>&1 &&
-    cmake --install "$b" >>"$cache/libzip-build.log" 2>&1 ||
-    { tail -40 "$cache/libzip-build.log"; exit 1; }
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
   stage_recipe build_libzip >"$zip_prefix/.recipe"
   rm -rf "$b"
 }
@@ -131,22 +136,14 @@ build_curl() {
   for p in DICT FILE FTP GOPHER IMAP LDAP LDAPS MQTT RTSP SMB TELNET TFTP; do
     off+=("-DCURL_DISABLE_$p=ON")
   done
-  cmake -S "$dir" -B "$b" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-    -DCMAKE_EXE_LINKER_FLAGS_INIT= \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
-    -DCMAKE_INSTALL_PREFIX="$curl_prefix" \
+  cross_cmake "$dir" "$b" "$curl_prefix" curl \
     -DCURL_ENABLE_SSL=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
     -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none -DCURL_DISABLE_HTTP_AUTH=ON \
     -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF \
     -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF \
     -DCURL_DISABLE_ALTSVC=ON -DCURL_DISABLE_COOKIES=ON -DCURL_DISABLE_HSTS=ON \
     -DCURL_DISABLE_DOH=ON -DCURL_DISABLE_NETRC=ON -DENABLE_UNIX_SOCKETS=OFF \
-    "${off[@]}" -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
-    >"$cache/curl-build.log" 2>&1 &&
-    cmake --build "$b" -j"$jobs" >>"$cache/curl-build.log" 2>&1 &&
-    cmake --install "$b" >>"$cache/curl-build.log" 2>&1 ||
-    { tail -40 "$cache/curl-build.log"; exit 1; }
+    "${off[@]}" -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF
   stage_recipe build_curl >"$curl_prefix/.recipe"
   rm -rf "$b"
 }
