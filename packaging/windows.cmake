@@ -90,6 +90,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Agenda de visitas de un servicio técnico
 set(CPACK_PACKAGE_FILE_NAME jornel-setup-${PROJECT_VERSION})
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Jornel)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Jornel)
+# A 64-bit installer: the programs are 64-bit, and a 64-bit Wine alone can run it.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_PACKAGE_NAME Jornel)
 set(CPACK_NSIS_DISPLAY_NAME Jornel)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
