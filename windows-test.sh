@@ -3,8 +3,18 @@
 # Windows with MinGW-w64 and runs their tests under Wine; then passes a table and its
 # index between the Windows and the Linux jornel-dbf, both ways, and compares the
 # files each system wrote byte for byte.
+#
+#   ./windows-test.sh              the layers below Qt and the exchange
+#   ./windows-test.sh --programa   also the whole program: Qt, libzip and curl for
+#                                  Windows (scripts/build-windows-deps.sh, built once per
+#                                  machine), every target cross-built, every test
+#                                  program under Wine, the start check on a demo folder,
+#                                  the reports against Linux's, a Linux and a Windows
+#                                  seat on one folder (JORNEL_WINDOWS_PROGRAM=1 likewise)
 set -euo pipefail
 cd "$(dirname "$0")"
+program=${JORNEL_WINDOWS_PROGRAM:-0}
+[[ ${1:-} == --programa ]] && program=1
 ./scripts/setup-deps.sh --windows
 start=$SECONDS
 
@@ -42,15 +52,20 @@ mkdir -p "$build/logs"
 run=0
 skipped=0
 failed=()
-for t in test_port test_dbf test_expr test_cdx test_dataset test_cli; do
-  log=$build/logs/$t.log
-  t0=$SECONDS
-  if (cd "$build/tests" && "$wine" "./$t.exe") >"$log" 2>&1; then
+# wine_test FOLDER NAME [ARGS...]: runs FOLDER/NAME.exe under Wine, counts its tests
+# and skips, and prints why each skip happened and what failed.
+wine_test() {
+  local dir=$1 t=$2
+  shift 2
+  local log=$build/logs/$t.log
+  local t0=$SECONDS status
+  if (cd "$dir" && "$wine" "./$t.exe" "$@") >"$log" 2>&1; then
     status=ok
   else
     status=FALLO
     failed+=("$t")
   fi
+  local n s
   n=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' "$log")
   s=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}, listed below:.*/\1/p' "$log")
   run=$((run + ${n:-0}))
@@ -62,6 +77,9 @@ for t in test_port test_dbf test_expr test_cdx test_dataset test_cli; do
   if [[ $status != ok ]]; then
     tr -d '\r' <"$log" | grep -B2 -A12 -e 'Failure$' -e 'FAILED' -e 'Unhandled' | head -150 || true
   fi
+}
+for t in test_port test_dbf test_expr test_cdx test_dataset test_cli; do
+  wine_test "$build/tests" "$t"
 done
 
 # ------------------------------------------- one table, both systems, both directions
@@ -115,11 +133,19 @@ step "jornel-dbf (Linux) comprueba lo cambiado en Windows" \
   linux_dbf check "$ex/linux/Cambio.dat" "$ex/linux/Cambio.ind"
 same_files "cambiadas en el otro sistema"
 
+# ------------------------------------------------------------ the whole program (Qt)
+program_ok=yes
+if ((program)); then
+  . scripts/windows-program.sh
+else
+  program_note="no pedido (./windows-test.sh --programa)"
+fi
+
 echo
 echo "Windows (Wine): $run pruebas ejecutadas, $skipped omitidas; intercambio de tablas" \
-  "entre Windows y Linux: $([[ $exchange_ok == yes ]] && echo correcto || echo FALLO)" \
-  "($((SECONDS - start)) s)"
-if ((${#failed[@]})) || [[ $exchange_ok != yes ]]; then
+  "entre Windows y Linux: $([[ $exchange_ok == yes ]] && echo correcto || echo FALLO);" \
+  "programa entero: $program_note ($((SECONDS - start)) s)"
+if ((${#failed[@]})) || [[ $exchange_ok != yes ]] || [[ $program_ok != yes ]]; then
   ((${#failed[@]})) && echo "Fallaron: ${failed[*]} (registros en $build/logs)"
   exit 1
 fi

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds, once per machine, what the Windows program links that MinGW-w64 does not
-# ship: Qt 6.4.2 (qtbase) from Debian's own source package, cross-compiled against the
-# host's Qt tools. The result goes to a cache outside the checkout and is reused while
-# this script (its recipe) is unchanged.
+# ship: Qt 6.4.2 (qtbase), libzip and curl from Debian's own source packages,
+# cross-compiled (Qt against the host's Qt tools). The result goes to a cache outside
+# the checkout and each part is reused while its recipe in this script is unchanged.
 #
-#   scripts/build-windows-deps.sh            builds what is missing, prints the prefix
+#   scripts/build-windows-deps.sh            builds what is missing, prints the prefixes
+#                                            (for CMAKE_PREFIX_PATH, separated by ";")
+#   scripts/build-windows-deps.sh libzip     builds only the parts named (qt libzip curl)
+#   scripts/build-windows-deps.sh --check    builds nothing: prints the prefixes when every
+#                                            part is built with its current recipe, else
+#                                            says which is missing and exits 1
 #
 # JORNEL_WINDEPS names the cache (default ~/.cache/jornel/mingw-deps).
 set -euo pipefail
@@ -13,6 +18,14 @@ cache=${JORNEL_WINDEPS:-$HOME/.cache/jornel/mingw-deps}
 src=$cache/src
 jobs=$(nproc)
 qt_prefix=$cache/qt-6.4.2
+zip_prefix=$cache/libzip
+curl_prefix=$cache/curl
+mingw=/usr/x86_64-w64-mingw32
+
+# A stage is done when its prefix holds the recipe it was built with: the hash of the
+# stage's own text, so that changing one stage rebuilds only that one.
+stage_recipe() { declare -f "$1" | sha256sum | cut -c1-16; }
+stage_done() { [[ -f $2/.recipe && $(cat "$2/.recipe") == "$(stage_recipe "$1")" ]]; }
 
 mkdir -p "$cache" "$src"
 
@@ -37,16 +50,12 @@ fetch() {  # fetch PACKAGE: unpacks Debian's source into $src/PACKAGE, prints th
     need_sources "$pkg"
     rm -rf "${src:?}/$pkg"
     mkdir -p "$src/$pkg"
-    (cd "$src/$pkg" && apt-get source -qq "$pkg" >/dev/null)
+    (cd "$src/$pkg" && apt-get source -qq "$pkg" >"$src/$pkg.log" 2>&1) ||
+      { cat "$src/$pkg.log"; exit 1; }
     touch "$src/$pkg.done"
   fi
   find "$src/$pkg" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
-
-# A stage is done when its prefix holds the recipe it was built with: the hash of the
-# stage's own text, so that changing one stage rebuilds only that one.
-stage_recipe() { declare -f "$1" | sha256sum | cut -c1-16; }
-stage_done() { [[ -f $2/.recipe && $(cat "$2/.recipe") == "$(stage_recipe "$1")" ]]; }
 
 build_qt() {
   stage_done build_qt "$qt_prefix" && return 0
@@ -79,5 +88,94 @@ build_qt() {
   rm -rf "$b"
 }
 
-build_qt
-echo "$cache"
+# cross_cmake SOURCE BUILD PREFIX NAME OPTIONS...: configures, builds and installs a
+# CMake project as a DLL for Windows; its log is NAME-build.log in the cache.
+cross_cmake() {
+  local dir=$1 b=$2 prefix=$3 log=$cache/$4-build.log
+  shift 4
+  cmake -S "$dir" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DCMAKE_EXE_LINKER_FLAGS_INIT= -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$log" 2>&1 &&
+    cmake --build "$b" -j"$jobs" >>"$log" 2>&1 &&
+    cmake --install "$b" >>"$log" 2>&1 ||
+    { tail -40 "$log"; exit 1; }
+}
+
+# libzip as a DLL with zlib inside it (Debian's zlib for MinGW, static), so that the
+# program ships one DLL for it; no encryption, no bzip2 or xz: the backups are plain
+# deflated archives.
+build_libzip() {
+  stage_done build_libzip "$zip_prefix" && return 0
+  local dir
+  dir=$(fetch libzip)
+  local b=$cache/build-libzip
+  rm -rf "$b" "$zip_prefix"
+  echo "Compilando libzip para Windows"
+  cross_cmake "$dir" "$b" "$zip_prefix" libzip \
+    -DZLIB_INCLUDE_DIR=$mingw/include -DZLIB_LIBRARY=$mingw/lib/libz.a \
+    -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF \
+    -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+  stage_recipe build_libzip >"$zip_prefix/.recipe"
+  rm -rf "$b"
+}
+
+# libcurl as a DLL with Windows' own TLS (Schannel): the server's certificate is
+# checked against the Windows store, so no OpenSSL and no certificate bundle ship with
+# the program (nor a path of this machine's bundle inside the DLL). Only the mail's
+# protocols (SMTP and POP3, with their TLS forms) and HTTP, which Debian's patched
+# source cannot leave out (the SMTP and POP3 code calls a function of HTTP's).
+build_curl() {
+  stage_done build_curl "$curl_prefix" && return 0
+  local dir
+  dir=$(fetch curl)
+  local b=$cache/build-curl
+  rm -rf "$b" "$curl_prefix"
+  echo "Compilando curl para Windows"
+  local off=()
+  for p in DICT FILE FTP GOPHER IMAP LDAP LDAPS MQTT RTSP SMB TELNET TFTP; do
+    off+=("-DCURL_DISABLE_$p=ON")
+  done
+  cross_cmake "$dir" "$b" "$curl_prefix" curl \
+    -DCURL_ENABLE_SSL=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
+    -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none -DCURL_DISABLE_HTTP_AUTH=ON \
+    -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF \
+    -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF \
+    -DCURL_DISABLE_ALTSVC=ON -DCURL_DISABLE_COOKIES=ON -DCURL_DISABLE_HSTS=ON \
+    -DCURL_DISABLE_DOH=ON -DCURL_DISABLE_NETRC=ON -DENABLE_UNIX_SOCKETS=OFF \
+    "${off[@]}" -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF
+  stage_recipe build_curl >"$curl_prefix/.recipe"
+  rm -rf "$b"
+}
+
+if [[ ${1:-} == --check ]]; then
+  missing=()
+  stage_done build_qt "$qt_prefix" || missing+=("Qt ($qt_prefix)")
+  stage_done build_libzip "$zip_prefix" || missing+=("libzip ($zip_prefix)")
+  stage_done build_curl "$curl_prefix" || missing+=("curl ($curl_prefix)")
+  if ((${#missing[@]})); then
+    echo "faltan en la caché, o su receta ha cambiado: ${missing[*]}"
+    exit 1
+  fi
+  echo "$qt_prefix;$zip_prefix;$curl_prefix"
+  exit 0
+fi
+
+# Two runs at once would build into the same folders: the second waits for the first.
+exec 9>"$cache/.lock"
+if ! flock -n 9; then
+  echo "Otra compilación de las dependencias de Windows está en marcha en $cache: esperando a que termine"
+  flock 9
+fi
+
+stages=("$@")
+((${#stages[@]})) || stages=(qt libzip curl)
+for stage in "${stages[@]}"; do
+  case "$stage" in
+    qt) build_qt ;;
+    libzip) build_libzip ;;
+    curl) build_curl ;;
+    *) echo "Parte desconocida: $stage (qt, libzip o curl)" >&2; exit 2 ;;
+  esac
+done
+echo "$qt_prefix;$zip_prefix;$curl_prefix"

@@ -40,8 +40,10 @@ for option in "$@"; do
     --gui) packages+=(xvfb xauth) ;;
     # The Windows cross build and Wine to run it (windows-test.sh); wine64 runs
     # 64-bit programs where no 32-bit Wine is installed. googletest's sources are
-    # built for Windows, and the host's tools test with it too.
-    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev libgmock-dev googletest) ;;
+    # built for Windows, and the host's tools test with it too. zlib for MinGW goes
+    # into the Windows libzip (scripts/build-windows-deps.sh); NSIS makes the
+    # installer (package.sh --windows).
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev libgmock-dev googletest libz-mingw-w64-dev nsis) ;;
     # The fuzz targets (fuzz.sh) are built with clang and its libFuzzer runtime; the
     # tests and the program do not need them.
     --fuzz) packages+=(clang libclang-rt-dev) ;;

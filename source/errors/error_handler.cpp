@@ -1,7 +1,6 @@
 #include "errors/error_handler.h"
 
 #include <cxxabi.h>
-#include <execinfo.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,15 +13,15 @@
 #include "dataset/dataset.h"
 #include "dataset/lock_policy.h"
 #include "dataset/work_area.h"
+#include "errors/call_stack.h"
 #include "errors/errores_hst.h"
 #include "lib/data_messages.h"
 #include "lib/qk_messages.h"
 #include "port/path.h"
+#include "qt/port_path.h"
 #include "qt/text_codec.h"
 
 namespace {
-
-constexpr int kMaxFrames = 64;
 
 QString Demangle(const char* cNombre) {
   int nStatus = 0;
@@ -64,20 +63,19 @@ void Terminate() {
 
 QStringList PILALLAMADAS() {
   void* aFrames[kMaxFrames];
-  const int n = backtrace(aFrames, kMaxFrames);
-  std::unique_ptr<char*, void (*)(void*)> aNombres(backtrace_symbols(aFrames, n), std::free);
+  const std::vector<std::string> aNombres = NOMBRESPILA(aFrames, CAPTURAPILA(aFrames, kMaxFrames));
   QStringList aLineas;
-  if (!aNombres) return aLineas;
+  const int n = int(aNombres.size());
   // The handler's own frames say nothing about the error: the stack starts below them.
   int nDesde = 1;
   for (int i = 1; i < n; ++i) {
-    const QString c = FrameLine(aNombres.get()[i]);
+    const QString c = FrameLine(aNombres[size_t(i)].c_str());
     for (const char* cPropia : {"ERRORLOGTEXT(", "ESCRIBEERRORLOG(", "ERRORHANDLER("}) {
       if (c.contains(QLatin1String(cPropia))) nDesde = i + 1;
     }
   }
   for (int i = nDesde; i < n; ++i)
-    aLineas << QStringLiteral("  #%1  ").arg(i - nDesde) + FrameLine(aNombres.get()[i]);
+    aLineas << QStringLiteral("  #%1  ").arg(i - nDesde) + FrameLine(aNombres[size_t(i)].c_str());
   return aLineas;
 }
 
@@ -90,7 +88,7 @@ QStringList TABLASABIERTAS() {
     QString c = QStringLiteral("  Área %1: %2  %3  registro %4")
                     .arg(i)
                     .arg(QString::fromStdString(oAreas.AliasOf(i)),
-                         QString::fromStdString(d->dbf()->path()))
+                         xb::qt::FromPortPath(d->dbf()->path()))
                     .arg(d->RecNo());
     if (d->Eof()) c += QStringLiteral(" (fin)");
     const std::string cOrden = d->OrderName();

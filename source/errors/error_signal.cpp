@@ -1,12 +1,17 @@
 // The report of a fatal signal. Inside the handler only async-signal-safe calls are
-// made (open, write, close, time, backtrace_symbols_fd, raise): no allocation, no
+// made (open, write, close, time, the stack's frames, raise): no allocation, no
 // locale, no Qt. Everything that needs more (the log's name, the local time offset,
-// the first call of backtrace, which loads the unwinder) is prepared when the handler
-// is installed.
-#include <execinfo.h>
+// the first walk of the stack, which loads the unwinder) is prepared when the handler
+// is installed. On Windows the C runtime of MinGW turns the processor's faults into
+// the same signals (its unhandled-exception filter calls the signal's handler).
 #include <fcntl.h>
 #include <signal.h>
+#ifdef _WIN32
+#include <direct.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstring>
@@ -18,20 +23,28 @@
 #include "dataset/dataset.h"
 #include "dataset/work_area.h"
 #include "engine/cdx_file.h"
+#include "errors/call_stack.h"
 #include "errors/error_handler.h"
 #include "errors/errores_hst.h"
 #include "port/path.h"
 
 namespace {
 
+#ifdef _WIN32
+constexpr int kSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGABRT};
+constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_TRUNC | O_BINARY | O_NOINHERIT;
+#else
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kMaxFrames = 64;
+constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+#endif
 
 char gLogPath[4096];
 char gTitulo[64];
 long gUtcOffset = 0;  // seconds east of UTC when the handler was installed
 std::atomic<bool> gEscrito{false};
+#ifndef _WIN32
 alignas(16) char gAltStack[64 * 1024];
+#endif
 
 class Out {
  public:
@@ -62,7 +75,11 @@ class Out {
  private:
   void Write(const char* c, size_t n) {
     while (n > 0) {
+#ifdef _WIN32
+      const int w = ::_write(fd_, c, static_cast<unsigned>(n));
+#else
       const ssize_t w = ::write(fd_, c, n);
+#endif
       if (w <= 0) return;
       c += w;
       n -= size_t(w);
@@ -74,7 +91,9 @@ class Out {
 const char* SignalName(int nSig) {
   switch (nSig) {
     case SIGSEGV: return "SIGSEGV (acceso a memoria no v\xE1lido)";
+#ifdef SIGBUS
     case SIGBUS: return "SIGBUS (error de bus)";
+#endif
     case SIGFPE: return "SIGFPE (error aritm\xE9tico)";
     case SIGILL: return "SIGILL (instrucci\xF3n ilegal)";
     case SIGABRT: return "SIGABRT (terminaci\xF3n anormal)";
@@ -117,7 +136,7 @@ void WriteTables(Out& o) {
 }
 
 void WriteReport(int nSig) {
-  const int fd = ::open(gLogPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(gLogPath, kOpenFlags, 0644);
   if (fd < 0) return;
   Out o(fd);
   const long nLocal = long(::time(nullptr)) + gUtcOffset;
@@ -141,8 +160,7 @@ void WriteReport(int nSig) {
   o << "Descripci\xF3n: se\xF1" "al " << SignalName(nSig) << "\r\n";
   o << "\r\nPila de llamadas:\r\n";
   void* aFrames[kMaxFrames];
-  const int n = backtrace(aFrames, kMaxFrames);
-  backtrace_symbols_fd(aFrames, n, fd);
+  ESCRIBEPILA(aFrames, CAPTURAPILA(aFrames, kMaxFrames), fd);
   o << "\r\nTablas abiertas:\r\n";
   WriteTables(o);
   ::close(fd);
@@ -150,10 +168,28 @@ void WriteReport(int nSig) {
 
 void OnSignal(int nSig) {
   // The first fault writes; one that happens while writing finds the default action
-  // already restored (SA_RESETHAND) and ends the process.
+  // already restored (SA_RESETHAND; the Windows runtime always restores it) and ends
+  // the process.
   if (!gEscrito.exchange(true)) WriteReport(nSig);
   ::signal(nSig, SIG_DFL);
   ::raise(nSig);
+}
+
+// Seconds east of UTC now.
+long UtcOffset() {
+  const std::time_t t = std::time(nullptr);
+#ifdef _WIN32
+  std::tm oLocal{};
+  std::tm oUtc{};
+  localtime_s(&oLocal, &t);
+  gmtime_s(&oUtc, &t);
+  oUtc.tm_isdst = oLocal.tm_isdst;  // the UTC fields read as local time, same season
+  return long(t - std::mktime(&oUtc));
+#else
+  std::tm oLocal{};
+  localtime_r(&t, &oLocal);
+  return oLocal.tm_gmtoff;
+#endif
 }
 
 }  // namespace
@@ -166,15 +202,13 @@ void INSTALLSIGNALHANDLERS() {
   const std::string cTitulo = QCoreApplication::applicationName().toStdString();
   std::strncpy(gTitulo, cTitulo.c_str(), sizeof gTitulo - 1);
 
-  const std::time_t t = std::time(nullptr);
-  std::tm oLocal{};
-  localtime_r(&t, &oLocal);
-  gUtcOffset = oLocal.tm_gmtoff;
-
-  void* aFrames[4];
-  backtrace(aFrames, 4);  // loads the unwinder now, not inside a handler
+  gUtcOffset = UtcOffset();
+  PREPARAPILA();
   xb::WorkAreas::Instance();
 
+#ifdef _WIN32
+  for (int nSig : kSignals) ::signal(nSig, &OnSignal);
+#else
   stack_t oStack{};
   oStack.ss_sp = gAltStack;
   oStack.ss_size = sizeof gAltStack;
@@ -185,4 +219,5 @@ void INSTALLSIGNALHANDLERS() {
   sigemptyset(&oAction.sa_mask);
   oAction.sa_flags = SA_RESETHAND | SA_ONSTACK;
   for (int nSig : kSignals) ::sigaction(nSig, &oAction, nullptr);
+#endif
 }

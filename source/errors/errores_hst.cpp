@@ -15,6 +15,7 @@
 #include "lib/date_input.h"
 #include "lib/qk_messages.h"
 #include "port/path.h"
+#include "qt/port_path.h"
 #include "qt/text_codec.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr const char* kAbsorbidos = "Error.log.absorbidos";
 constexpr int kMaxAbsorbidos = 100;
 
 QString Resuelto(const QString& cFichero) {
-  return QString::fromStdString(xb::port::ResolveCase(cFichero.toStdString()));
+  return xb::qt::ResolvedPath(cFichero);
 }
 
 QByteArray LeeFichero(const QString& cFichero, bool* lOk) {

@@ -7,8 +7,12 @@
 #include "lib/qk_prn.h"
 #include "port/path.h"
 #include "qt/ini_file.h"
+#include "qt/port_path.h"
 
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#include <winnetwk.h>
+#elif defined(Q_OS_UNIX)
 #include <pwd.h>
 #include <unistd.h>
 #endif
@@ -132,13 +136,23 @@ QString RAIZUNIDAD() {
 QString CARPETASEG() {
   const QString cValor = LOADCNFPRG(QStringLiteral("PathSeg")).trimmed();
   if (cValor.isEmpty()) return ConSeparador(RAIZUNIDAD() + QStringLiteral("Seg"));
-  const QString c = QString::fromStdString(xb::port::ResolveCase(cValor.toStdString()));
+  const QString c = xb::qt::ResolvedPath(cValor);
   return ConSeparador(QDir::current().absoluteFilePath(c));
 }
 
 QString WNETGETUSER() {
   QString c;
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_WIN)
+  // The name the network knows the user by (the domain's, on a Windows server's
+  // share), else the name of the logged-on account.
+  wchar_t aNombre[256];
+  DWORD nLen = 256;
+  if (WNetGetUserW(nullptr, aNombre, &nLen) == NO_ERROR) {
+    c = QString::fromWCharArray(aNombre);
+  } else if (nLen = 256; GetUserNameW(aNombre, &nLen)) {
+    c = QString::fromWCharArray(aNombre);
+  }
+#elif defined(Q_OS_UNIX)
   if (const passwd* pw = getpwuid(geteuid()); pw != nullptr && pw->pw_name != nullptr) {
     c = QString::fromLocal8Bit(pw->pw_name);
   }

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "port/path.h"
+#include "qt/port_path.h"
 #include "qt/text_codec.h"
 
 namespace {
@@ -89,7 +90,7 @@ TCncLectura CNCPARSE(const QByteArray& cBytes) {
 }
 
 TCncLectura CNCLEEFICHERO(const QString& cFichero) {
-  QFile oFile(QString::fromStdString(xb::port::ResolveCase(cFichero.toStdString())));
+  QFile oFile(xb::qt::ResolvedPath(cFichero));
   if (!oFile.open(QIODevice::ReadOnly)) {
     TCncLectura o;
     o.nFallo = TCncLectura::Fallo::kLectura;

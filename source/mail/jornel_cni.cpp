@@ -7,8 +7,12 @@
 //
 // Entries 1 to 5 are not used by the program and are written empty; 6 is the server
 // ("host" or "host:port"), 7 the user, 8 the password, 9 the sender and recipient.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <QFile>
 #include <QString>
@@ -28,21 +32,49 @@ int Usage() {
   return 2;
 }
 
-std::string ReadPassword() {
-  const bool lTty = ::isatty(STDIN_FILENO) != 0;
-  termios oOld{};
-  if (lTty) {
-    std::cerr << "Password: " << std::flush;
-    ::tcgetattr(STDIN_FILENO, &oOld);
-    termios oQuiet = oOld;
+// Turns the terminal's echo off while the password is typed; restores it when it
+// goes out of scope. Nothing happens when the input is not a terminal.
+class NoEcho {
+ public:
+#ifdef _WIN32
+  NoEcho() : h_(GetStdHandle(STD_INPUT_HANDLE)) {
+    lTty_ = GetConsoleMode(h_, &nOld_) != 0;
+    if (lTty_) SetConsoleMode(h_, nOld_ & ~DWORD(ENABLE_ECHO_INPUT));
+  }
+  ~NoEcho() {
+    if (lTty_) SetConsoleMode(h_, nOld_);
+  }
+#else
+  NoEcho() : lTty_(::isatty(STDIN_FILENO) != 0) {
+    if (!lTty_) return;
+    ::tcgetattr(STDIN_FILENO, &oOld_);
+    termios oQuiet = oOld_;
     oQuiet.c_lflag &= ~tcflag_t(ECHO);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &oQuiet);
   }
+  ~NoEcho() {
+    if (lTty_) ::tcsetattr(STDIN_FILENO, TCSANOW, &oOld_);
+  }
+#endif
+  bool tty() const { return lTty_; }
+
+ private:
+  bool lTty_ = false;
+#ifdef _WIN32
+  HANDLE h_;
+  DWORD nOld_ = 0;
+#else
+  termios oOld_{};
+#endif
+};
+
+std::string ReadPassword() {
   std::string c;
-  std::getline(std::cin, c);
-  if (lTty) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &oOld);
-    std::cerr << "\n";
+  {
+    NoEcho oEco;
+    if (oEco.tty()) std::cerr << "Password: " << std::flush;
+    std::getline(std::cin, c);
+    if (oEco.tty()) std::cerr << "\n";
   }
   if (!c.empty() && c.back() == '\r') c.pop_back();
   return c;

@@ -16,8 +16,19 @@
 #include "lib/qk_frm_aviso.h"
 #include "lib/qk_messages.h"
 #include "port/path.h"
+#include "qt/port_path.h"
 
 namespace {
+
+// A file name as libzip takes it: on Windows always UTF-8 (it turns it into the wide
+// name itself), elsewhere the system's own encoding.
+QByteArray ZipPath(const QString& cFichero) {
+#ifdef Q_OS_WIN
+  return cFichero.toUtf8();
+#else
+  return QFile::encodeName(cFichero);
+#endif
+}
 
 // Written apart so that this file does not carry the mark it looks for.
 const QByteArray kMarcaDebuger = QByteArray("DBG") + QByteArray("ENTRY");
@@ -27,8 +38,7 @@ QString Sistema(const QString& c) { return QString(c).replace(QLatin1Char('/'), 
 // The host path of a folder of the working directory, found without regard to case.
 QString Carpeta(const QString& cCarpeta) {
   if (cCarpeta.isEmpty()) return QDir::currentPath();
-  const std::string c = xb::port::ResolveCase(cCarpeta.toStdString());
-  return QDir::current().absoluteFilePath(QString::fromStdString(c));
+  return QDir::current().absoluteFilePath(xb::qt::ResolvedPath(cCarpeta));
 }
 
 // The name a file is stored under: its path below the root of its file system.
@@ -61,7 +71,7 @@ bool Falla(QString* cError, const QString& cMotivo) {
 bool Agrega(zip_t* z, const QStringList& aFicheros, QString* cError) {
   for (const QString& cFichero : aFicheros) {
     const QFileInfo oInfo(cFichero);
-    const QByteArray cRuta = QFile::encodeName(cFichero);
+    const QByteArray cRuta = ZipPath(cFichero);
     // The length as the file has it now: the archive holds the table as it was when
     // the backup looked at it, even while another seat appends to it.
     zip_source_t* s = zip_source_file(z, cRuta.constData(), 0, oInfo.size());
@@ -140,7 +150,7 @@ bool ZIPCREA(const QString& cArchivo, const QStringList& aPatrones,
   if (aFicheros.isEmpty()) return Falla(cError, QStringLiteral("no hay ficheros que copiar"));
 
   const QString cTemporal = oArchivo.absoluteFilePath() + QStringLiteral(".tmp");
-  const QByteArray cRutaTemporal = QFile::encodeName(cTemporal);
+  const QByteArray cRutaTemporal = ZipPath(cTemporal);
   int nError = 0;
   std::unique_ptr<zip_t, ZipCerrar> z(
       zip_open(cRutaTemporal.constData(), ZIP_CREATE | ZIP_TRUNCATE, &nError));
@@ -163,7 +173,7 @@ bool ZIPCREA(const QString& cArchivo, const QStringList& aPatrones,
   }
   z.release();  // zip_close freed it
   const xb::Status s =
-      xb::port::RenameFile(cTemporal.toStdString(), oArchivo.absoluteFilePath().toStdString());
+      xb::port::RenameFile(xb::qt::PortPath(cTemporal), xb::qt::PortPath(oArchivo.absoluteFilePath()));
   if (!s.ok()) {
     QFile::remove(cTemporal);
     return Falla(cError, QString::fromStdString(s.message()));

@@ -29,6 +29,14 @@ void JornelCausaSegv() { ::raise(SIGSEGV); }
 
 namespace {
 
+// How a seat that died of a fatal signal ends: killed by it on POSIX; on Windows the C
+// runtime ends the process with exit code 3.
+#ifdef _WIN32
+constexpr int kFatal = 3;
+#else
+constexpr int kFatal = -1;
+#endif
+
 // A seat with the program's application object, the handler installed and a table
 // open under the alias PRUEBA on its second record. args: folder, what to do, and the
 // answer to the handler's question ("terminar" or "continuar").
@@ -118,7 +126,7 @@ TEST_F(ErrorHandler, TheUserMayGoOn) {
 }
 
 TEST_F(ErrorHandler, AFatalSignalIsReportedWithSafeCallsAndEnds) {
-  EXPECT_EQ(Run("segv"), -1);  // died by the signal
+  EXPECT_EQ(Run("segv"), kFatal);  // died by the signal
   const QString log = LogThenNextStart();
   ExpectReportParts(log);
   EXPECT_TRUE(log.contains(QString::fromLatin1("Descripci\xF3n: se\xF1" "al SIGSEGV"))) << log.toStdString();
@@ -127,7 +135,7 @@ TEST_F(ErrorHandler, AFatalSignalIsReportedWithSafeCallsAndEnds) {
 }
 
 TEST_F(ErrorHandler, AnExceptionNobodyCatchesIsReportedOnceAndEnds) {
-  EXPECT_EQ(Run("terminate"), -1);  // abort
+  EXPECT_EQ(Run("terminate"), kFatal);  // abort
   const QString log = LogThenNextStart();
   ExpectReportParts(log);
   EXPECT_TRUE(log.contains("std::logic_error")) << log.toStdString();

@@ -3,9 +3,6 @@
 // written, and no work file is left.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <chrono>
 #include <filesystem>
@@ -138,7 +135,7 @@ TEST(ImportarKill, AtRandomMoments) {
     const pid_t seat = jtest::StartSeat("import_killed", {d.dir_.path(), "0"});
     ASSERT_GT(seat, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(at));
-    kill(seat, SIGKILL);
+    jtest::KillSeat(seat);
     jtest::WaitSeat(seat);
     ExpectWhole(d, imported);
   }

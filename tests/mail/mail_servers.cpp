@@ -10,7 +10,9 @@
 #include <QThread>
 #include <filesystem>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace mtest {
 
@@ -147,10 +149,16 @@ bool PopServer::Start() {
     why_ = QStringLiteral("no dovecot for the POP3 server (package dovecot-pop3d)");
     return false;
   }
+#ifdef _WIN32
+  why_ = QStringLiteral("dovecot is a Linux daemon that must run as root: a Windows test cannot "
+                        "start it; the POP3 log-in is not tried");
+  return false;
+#else
   if (::geteuid() != 0) {
     why_ = QStringLiteral("dovecot runs only as root; the POP3 log-in is not tried");
     return false;
   }
+#endif
   const QString d = QString::fromStdString(dir_.path());
   // dovecot's login processes run as other users: they must reach the folder.
   std::filesystem::permissions(dir_.path(), std::filesystem::perms(0755));

@@ -4,6 +4,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,6 +130,10 @@ int WaitSeat(pid_t pid) {
   return ok ? static_cast<int>(code) : -1;
 }
 
+void KillSeat(pid_t pid) {
+  if (HANDLE h = TakeHandle(pid, false)) TerminateProcess(h, 1);
+}
+
 bool SeatEnded(pid_t pid, int* exit_code) {
   HANDLE h = TakeHandle(pid, false);
   if (h == nullptr || WaitForSingleObject(h, 0) != WAIT_OBJECT_0) return false;
@@ -175,6 +180,8 @@ int WaitSeat(pid_t pid) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return -1;
 }
+
+void KillSeat(pid_t pid) { kill(pid, SIGKILL); }
 
 bool SeatEnded(pid_t pid, int* exit_code) {
   int status = 0;

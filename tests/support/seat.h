@@ -30,6 +30,10 @@ int WaitSeat(pid_t pid);
 // would return it, and the process is gone.
 bool SeatEnded(pid_t pid, int* exit_code);
 
+// Ends a seat at once, as a power cut or the task manager would (SIGKILL on POSIX,
+// TerminateProcess on Windows); WaitSeat still has to collect it.
+void KillSeat(pid_t pid);
+
 // Starts a program (argv[0] is its path; no shell involved), its standard output and
 // error going to the files named, or where the test's go when a name is empty.
 // Returns its process id (or -1); WaitSeat and SeatEnded take it too.

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "port/path.h"
+#include "qt/port_path.h"
 #include "qt/text_codec.h"
 
 namespace xb::qt {
@@ -128,7 +129,7 @@ bool HasLineBreak(const QString& s) {
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
 QString IniFile::ResolvedPath() const {
-  return QString::fromStdString(xb::port::ResolveCase(path_.toStdString()));
+  return ::xb::qt::ResolvedPath(path_);
 }
 
 QString IniFile::Read(const QString& section, const QString& entry, const QString& fallback) const {

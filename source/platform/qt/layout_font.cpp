@@ -1,5 +1,9 @@
 #include "qt/layout_font.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 #include <cmath>
 
@@ -18,9 +22,23 @@ const QStringList& SansNames() {
   return names;
 }
 
+// The faces shipped in the folder "fonts" beside the program (the Windows installer
+// puts Liberation there: Windows has none of it), added for this process before the
+// first font is mapped. Without that folder the host's own fonts serve.
+void LoadShippedFonts() {
+  static bool done = false;
+  if (done || qGuiApp == nullptr) return;
+  done = true;
+  const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+  for (const QString& file : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+    QFontDatabase::addApplicationFont(dir.filePath(file));
+  }
+}
+
 }  // namespace
 
 QString LayoutFamily(const QString& name) {
+  LoadShippedFonts();
   for (const QString& sans : SansNames()) {
     if (name.trimmed().compare(sans, Qt::CaseInsensitive) == 0) return kHostSans;
   }
@@ -47,6 +65,7 @@ QFont PrintFont(const QString& name, double points) {
 }
 
 void InstallFontSubstitutions() {
+  LoadShippedFonts();
   for (const QString& sans : SansNames()) {
     if (!QFont::substitutes(sans).contains(kHostSans)) QFont::insertSubstitution(sans, kHostSans);
   }

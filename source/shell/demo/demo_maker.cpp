@@ -10,13 +10,14 @@
 #include "engine/cdx_file.h"
 #include "engine/dbf_table.h"
 #include "port/path.h"
+#include "qt/port_path.h"
 #include "qt/text_codec.h"
 #include "shell/demo/demo_content.h"
 
 namespace {
 
 std::string En(const QString& cDir, const std::string& cFile) {
-  return QDir(cDir).filePath(QString::fromStdString(cFile)).toStdString();
+  return xb::qt::PortPath(QDir(cDir).filePath(QString::fromStdString(cFile)));
 }
 
 bool Falla(QString* cError, const QString& cTexto) {
