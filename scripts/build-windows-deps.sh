@@ -62,26 +62,37 @@ build_qt() {
   local dir
   dir=$(fetch qt6-base)
   local b=$cache/build-qt
-  rm -rf "$b" "$qt_prefix"
-  echo "Compilando Qt 6.4.2 para Windows en $b (la primera vez, unos 40 minutos con dos núcleos)"
   # Only what the program and its tests use. The Debian source leaves out the
   # third-party wintab.h, so no tablet events; the Windows platform plugin of 6.4.2
   # needs OpenGL on (dynamic OpenGL: opengl32 comes with MinGW).
-  cmake -S "$dir" -B "$b" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-    -DCMAKE_EXE_LINKER_FLAGS_INIT= \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
-    -DCMAKE_INSTALL_PREFIX="$qt_prefix" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF \
-    -DFEATURE_tabletevent=OFF -DFEATURE_openssl=OFF -DINPUT_openssl=no \
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF \
-    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF \
-    -DFEATURE_system_libpng=OFF -DFEATURE_system_jpeg=OFF \
-    -DFEATURE_vulkan=OFF >"$cache/qt-configure.log" 2>&1 ||
-    { tail -40 "$cache/qt-configure.log"; exit 1; }
-  cmake --build "$b" -j"$jobs" >"$cache/qt-build.log" 2>&1 ||
+  local options=(
+    -DCMAKE_EXE_LINKER_FLAGS_INIT=
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
+    -DCMAKE_INSTALL_PREFIX="$qt_prefix"
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF
+    -DFEATURE_tabletevent=OFF -DFEATURE_openssl=OFF -DINPUT_openssl=no
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF
+    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF
+    -DFEATURE_system_libpng=OFF -DFEATURE_system_jpeg=OFF
+    -DFEATURE_vulkan=OFF
+  )
+  # A build cut short (a session or a machine stopped) goes on where it stopped: the
+  # folder is kept while it was configured with these options and this toolchain.
+  local configured
+  configured=$( (printf '%s\n' "${options[@]}"; cat "$root/cmake/mingw-w64.cmake") | sha256sum | cut -c1-16)
+  if [[ ! -f $b/.jornel-configured || $(cat "$b/.jornel-configured") != "$configured" ]]; then
+    rm -rf "$b"
+    echo "Configurando Qt 6.4.2 para Windows en $b"
+    cmake -S "$dir" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+      "${options[@]}" >"$cache/qt-configure.log" 2>&1 ||
+      { tail -40 "$cache/qt-configure.log"; exit 1; }
+    echo "$configured" >"$b/.jornel-configured"
+  fi
+  rm -rf "$qt_prefix"
+  echo "Compilando Qt 6.4.2 para Windows en $b (la primera vez, unos 40 minutos con dos núcleos)"
+  cmake --build "$b" -j"$jobs" >>"$cache/qt-build.log" 2>&1 ||
     { tail -40 "$cache/qt-build.log"; exit 1; }
   cmake --install "$b" >/dev/null
   stage_recipe build_qt >"$qt_prefix/.recipe"
