@@ -195,7 +195,7 @@ TEST(FrmPlanificacion, DragRefusedByTheEditorsChecks) {
   const auto antes = CamposDe(kJueves7);
   // Onto the row of a technician the catalogue lacks: the editor's notice.
   Arrastra(g, g->Rect(t.Fila("01"), t.Dia(kJue), 0).center(), g->Rect(t.Fila("ZZ"), t.Dia(kMar)).center());
-  EXPECT_EQ(r.texts(), QStringList{QString::fromUtf8(" Código de técnico inexistente")});
+  EXPECT_EQ(r.texts(), QStringList{QString::fromUtf8("Código de técnico inexistente")});
   EXPECT_EQ(CamposDe(kJueves7), antes);
   EXPECT_EQ(t.Celda("01", kJue), std::vector<uint32_t>{kJueves7});
   // A copy dropped on its own cell would duplicate it unchanged.

@@ -75,7 +75,7 @@ TEST(JornelRepeticion, TheDaysWithTheirWarningsThenTheCopies) {
   const uint32_t antes = Registros("Jornel.dat");
   const Dialogo v = Repite(p.page, kJueves7);
   EXPECT_EQ(v.filas, (QStringList{QString::fromUtf8("14/03/24 Jueves | "),
-                                  QString::fromUtf8("21/03/24 Jueves | El técnico 01 tiene otra cita pendiente el "
+                                  QString::fromUtf8("21/03/24 Jueves | El técnico Luis Pérez Sanz tiene otra cita pendiente el "
                                                     "21/03/24 a las 09:00: CR  Cristina Rodríguez Fernández, 01  "
                                                     "Inseminación"),
                                   QString::fromUtf8("28/03/24 Jueves | ")}));

@@ -86,7 +86,7 @@ TEST(PlanSemana, TheFixtureWeekCellByCell) {
   // The day view's rules: a double booking, a holiday.
   const auto& martes = s.Celda(0, s.Dia(kMar));
   EXPECT_EQ(martes[0].cConflicto, "");
-  EXPECT_TRUE(martes[1].cConflicto.contains(QString::fromUtf8("El técnico 01 tiene otra cita pendiente el 05/03/24 a las 09:00: CR")))
+  EXPECT_TRUE(martes[1].cConflicto.contains(QString::fromUtf8("El técnico Luis Pérez Sanz tiene otra cita pendiente el 05/03/24 a las 09:00: CR")))
       << martes[1].cConflicto.toStdString();
   EXPECT_TRUE(martes[2].cConflicto.contains("09:00: AB")) << martes[2].cConflicto.toStdString();
   EXPECT_EQ(martes[3].cConflicto, "");
