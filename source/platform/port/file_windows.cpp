@@ -33,12 +33,10 @@ OVERLAPPED At(uint64_t offset) {
 // xBase drivers open shared tables (an exclusive open elsewhere refuses them anyway).
 Status OpenHandle(const std::string& path, DWORD access, DWORD disposition, HANDLE* h,
                   Share share = Share::kAny) {
-  // Every open shares the file: exclusive use is marked by the open-mode lock byte.
-  // A deny-all share mode for exclusive opens (what classic drivers look for) also
-  // shuts out this program's own second looks at a file it holds alone, and is left
-  // for when those are reworked.
-  (void)share;
-  const DWORD share_mode = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  // Exclusive use denies every other open, as a classic driver's does: that is what
+  // such a program looks for before it opens a table alone or at all.
+  const DWORD share_mode =
+      share == Share::kExclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   *h = CreateFileA(path.c_str(), access, share_mode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                    nullptr);
   if (*h != INVALID_HANDLE_VALUE) return Status::Ok();

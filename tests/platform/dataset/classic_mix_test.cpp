@@ -482,12 +482,6 @@ TEST(ClassicMix, JornelAndClassicSeatsWriteOneDiaryAtOnce) {
 // has it open, nor opens it at all while the other has it alone; two shared opens of
 // either kind go together.
 TEST(ClassicMix, ExclusiveUseIsSeenBothWays) {
-#ifdef _WIN32
-  // Windows opens still share the file whatever the mode: a deny-all share mode for
-  // exclusive use also shut out this program's own second looks at a file it holds.
-  GTEST_SKIP() << "on Windows exclusive use is not yet marked with the system's share mode, "
-                  "so another program does not see it";
-#endif
   struct Case {
     bool holder_classic;
     const char* held;

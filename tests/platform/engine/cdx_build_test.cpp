@@ -102,13 +102,14 @@ TEST(CdxBuildTest, AnyNumberOfTags) {
       ASSERT_EQ(index->FindTag(specs[i].name), index->tag(i));
     }
     EXPECT_EQ(Check(table.get(), index.get()), std::vector<std::string>());
-    EXPECT_EQ(cdxtest::LostPages(path), 0);
     if (count > 0) {
       ASSERT_TRUE(index->Reindex(table.get()).ok());
       EXPECT_EQ(index->tag(count - 1)->name(), specs[count - 1].name);
       EXPECT_EQ(Check(table.get(), index.get()), std::vector<std::string>());
-      EXPECT_EQ(cdxtest::LostPages(path), 0);
     }
+    // Looked at once the exclusive open is gone: on Windows it keeps every other out.
+    index.reset();
+    EXPECT_EQ(cdxtest::LostPages(path), 0);
   }
 }
 
@@ -216,10 +217,10 @@ TEST(CdxBuildTest, CheckerFindsWrongEntriesAndReindexRepairsThem) {
   ASSERT_TRUE(cursor.Next().ok());
   EXPECT_TRUE(cursor.eof());
   EXPECT_EQ(cdxtest::WalkForward(fecha), cdxtest::ExpectedEntries(table.get(), fecha));
-  EXPECT_EQ(cdxtest::LostPages(dir.File("diary.ind")), 0);
 
   // A shared open may not rebuild (and may open only once the exclusive one is closed).
   index.reset();
+  EXPECT_EQ(cdxtest::LostPages(dir.File("diary.ind")), 0);
   std::unique_ptr<CdxFile> shared;
   ASSERT_TRUE(CdxFile::Open(dir.File("diary.ind"), OpenMode::kShared, false, &table->fields(), &shared).ok());
   EXPECT_FALSE(shared->Reindex(table.get()).ok());
@@ -294,18 +295,22 @@ TEST(CdxBuildTest, LargeTablesGiveTheEvaluatorsOrder) {
     EXPECT_EQ(cdxtest::WalkForward(index->tag(i)), cdxtest::ExpectedEntries(table.get(), index->tag(i)));
   }
   EXPECT_EQ(Check(table.get(), index.get()), std::vector<std::string>());
-  EXPECT_EQ(cdxtest::LostPages(dir.File("big.ind")), 0);
 
-  // Rebuilt in place: the same bytes but for the change counter.
+  // Rebuilt in place: the same bytes but for the change counter. The bytes are read
+  // with the exclusive open let go, since on Windows it keeps every other open out.
+  index.reset();
+  EXPECT_EQ(cdxtest::LostPages(dir.File("big.ind")), 0);
   std::string built = cdxtest::ReadAll(dir.File("big.ind"));
+  s = CdxFile::Open(dir.File("big.ind"), OpenMode::kExclusive, false, &table->fields(), &index);
+  ASSERT_TRUE(s.ok()) << s.ToString();
   s = index->Reindex(table.get());
   ASSERT_TRUE(s.ok()) << s.ToString();
+  index.reset();
   std::string rebuilt = cdxtest::ReadAll(dir.File("big.ind"));
   ASSERT_EQ(built.size(), rebuilt.size());
   EXPECT_NE(built.substr(8, 4), rebuilt.substr(8, 4));
   built.replace(8, 4, rebuilt.substr(8, 4));
   EXPECT_TRUE(built == rebuilt) << "the rebuilt file differs from the built one";
-  index.reset();
 
   // Tags other programs made UNIQUE or with a FOR condition are rebuilt as such: one
   // tag per file, its header (right after the directory's leaf) given the option.

@@ -68,6 +68,16 @@ TEST_P(CdxRandomTest, MatchesAnOracle) {
     auto it = oracle.lower_bound({RandomKey(rng, c.key_length), random_recno()});
     return it == oracle.end() ? *oracle.begin() : *it;
   };
+  // An exclusive open keeps every other open out on Windows, the test's own look at the
+  // file's bytes included: the index is let go for the look and opened again as it was.
+  auto lost_pages = [&] {
+    index.reset();
+    const long lost = cdxtest::LostPages(dir.File("r.ind"));
+    EXPECT_TRUE(CdxFile::Open(dir.File("r.ind"), c.mode, false, &table->fields(), &index).ok());
+    index->set_cache_pages(c.cache_pages);
+    tag = index->tag(0);
+    return lost;
+  };
   auto run = [&](int ops, int remove_percent) {
     ASSERT_TRUE(index->BeginUpdate().ok());
     for (int i = 0; i < ops; ++i) {
@@ -102,20 +112,20 @@ TEST_P(CdxRandomTest, MatchesAnOracle) {
     run(c.operations / 4, 25);
     ASSERT_EQ(cdxtest::WalkForward(tag), AsVector(oracle));
     ExpectClean(index.get());
-    EXPECT_EQ(cdxtest::LostPages(dir.File("r.ind")), 0);
+    EXPECT_EQ(lost_pages(), 0);
   }
   {
     SCOPED_TRACE("shrinking");
     run(c.operations, 90);
     ASSERT_EQ(cdxtest::WalkBackward(tag), AsVector(oracle));
     ExpectClean(index.get());
-    EXPECT_EQ(cdxtest::LostPages(dir.File("r.ind")), 0);
+    EXPECT_EQ(lost_pages(), 0);
   }
   {
     SCOPED_TRACE("growing again on freed pages");
     run(c.operations / 2, 20);
     ExpectClean(index.get());
-    EXPECT_EQ(cdxtest::LostPages(dir.File("r.ind")), 0);
+    EXPECT_EQ(lost_pages(), 0);
   }
 
   index.reset();

@@ -507,11 +507,6 @@ TEST_F(DbfLocks, AnotherProgramsExclusiveUseIsSeen) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.held) + (c.wanted == OpenMode::kShared ? " / shared" : " / exclusive"));
-#ifdef _WIN32
-    // Windows opens still deny nothing, so another program's shared open does not keep
-    // an exclusive one out there (its exclusive open does keep every open out).
-    if (std::string(c.held) == "sh" && c.wanted == OpenMode::kExclusive) continue;
-#endif
     const std::string ready = dir_.File("ready" + std::to_string(++n));
     const std::string release = dir_.File("release" + std::to_string(n));
     const pid_t seat = jtest::StartSeat("dbf_share_hold", {path_, c.held, ready, release});
