@@ -53,6 +53,7 @@ Status CdxFileImpl::LoadStructure() {
   ++io_reads_;
   XB_RETURN_IF_ERROR(ReadBytes(0, cdx::kHeaderSize, header));
   std::memcpy(header_key_bytes_, header + cdx::kHeaderCounterOffset + 4, 4);
+  header_key_known_ = true;
   cdx::IndexHeader h;
   std::string why;
   if (!cdx::ParseIndexHeader(header, &h, &why)) {

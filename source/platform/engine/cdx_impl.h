@@ -300,7 +300,12 @@ class CdxFileImpl {
   // The record whose entries this update changes (0: none named), written beside the
   // odd counter so that whoever finds it left odd knows which record to mend.
   uint32_t mark_ = 0;
-  uint8_t header_key_bytes_[4] = {};  // file header bytes 12-15, rewritten with the mark
+  // File header bytes 12-15 (key length, options, signature), rewritten with the mark
+  // and the counter. Never changed once the file exists, but needed before the header is
+  // parsed too: an open that finds a dead writer finishes its update first.
+  uint8_t header_key_bytes_[4] = {};
+  bool header_key_known_ = false;
+  Status KnowHeaderKeyBytes();
   uint64_t journals_replayed_ = 0;
   int writes_in_update_ = 0;
   // Something besides leaves' entries changed since the last flush: a page taken or

@@ -395,7 +395,17 @@ Status CdxFileImpl::MarkChanging() {
   return Status::Ok();
 }
 
+Status CdxFileImpl::KnowHeaderKeyBytes() {
+  if (header_key_known_) return Status::Ok();
+  XB_RETURN_IF_ERROR(file_->Read(cdx::kHeaderCounterOffset + 4, 4, header_key_bytes_));
+  header_key_known_ = true;
+  return Status::Ok();
+}
+
 Status CdxFileImpl::WriteCounterAndMark(uint32_t counter, uint32_t mark) {
+  // Whatever writes the counter may write bytes 12-15 beside it (here, or with a staged
+  // copy of the header's page): they must be the file's own by then.
+  XB_RETURN_IF_ERROR(KnowHeaderKeyBytes());
   uint8_t c[4], m[4];
   cdx::PutU32BE(c, counter);
   cdx::PutU32(m, mark);

@@ -190,14 +190,6 @@ bool StoredThroughView(const std::string& path) {
 // to a leaf of each tag (written with writes, each page stands alone and no journal is
 // needed; stored through the view, it is journalled too) and on one that splits.
 TEST(KilledSeat, UpdateIsWholeAfterAKillAtAnyWrite) {
-#ifdef _WIN32
-  // Known fault, not yet mended: since a dead seat's record is mended only under that
-  // record's lock, the open that follows a seat killed in the middle of a page split
-  // fails under Wine (the dead seat's byte lock is still reported for a moment).
-  GTEST_SKIP() << "known fault on Windows, not yet mended: after a seat killed in the middle "
-                  "of a page split, the next open does not mend its record (the dead seat's "
-                  "record lock is still seen)";
-#endif
   jtest::TempDir base, before_plain, before_split;
   jtest::MakeDiary(base.path(), {{"20260105", "0900", "A1"}, {"20260605", "0900", "B2"}});
   int splitting = -1;
@@ -230,9 +222,13 @@ TEST(KilledSeat, UpdateIsWholeAfterAKillAtAnyWrite) {
     for (int k = 1; k <= 60; ++k) points.push_back(std::to_string(k));
     for (const std::string& point : points) {
       if (point == "torn" && !split && !stored) continue;  // no journal to cut short
-      for (bool by_reading : {false, true}) {
+      // Mended by the next open, by a seat that had the diary open already, or by an
+      // open that writes with writes (as over a network share, or on Windows).
+      for (const char* mender : {"at open", "by a reader", "at open, without a view"}) {
+        const bool by_reading = std::string(mender) == "by a reader";
+        const bool no_view = std::string(mender) == "at open, without a view";
         SCOPED_TRACE(std::string(split ? "split" : "plain append") + ", killed at write " + point +
-                     (by_reading ? ", mended by a reader" : ", mended at open"));
+                     ", mended " + mender);
         jtest::TempDir dir;
         CopyFolder(before, dir.path());
         xb::DataSource src;
@@ -248,7 +244,10 @@ TEST(KilledSeat, UpdateIsWholeAfterAKillAtAnyWrite) {
         if (by_reading) {
           ds.Seek("2026");
         } else {
-          ASSERT_TRUE(jtest::OpenDiary(&ds, dir.path()));
+          xb::port::File::DisableMappingForTesting(no_view);
+          const bool opened = jtest::OpenDiary(&ds, dir.path());
+          xb::port::File::DisableMappingForTesting(false);
+          ASSERT_TRUE(opened) << ds.last_status().ToString();
         }
         xb::CdxFile* index = ds.indexes()[0].get();
         replayed += index->journals_replayed();
