@@ -17,7 +17,7 @@ QString TFrmVarGanBaja::PideCodigo() { return LEEOTRAGANBAJA(this); }
 TFrmVarGanBaja* MNUVARGANBAJA(QWidget* oParent) {
   if (MUESTRAFORM("TFrmVarGanBaja")) return nullptr;
   if (!EXISTETABLA(FILEDAT("GANBAJA").cFileDat)) {
-    ERROR(QString::fromUtf8("No existe el fichero de ganaderías de baja"));
+    ERROR(QStringList{QString::fromUtf8("No existe el fichero de ganaderías de baja"), SEIMPORTA()});
     return nullptr;
   }
   auto* oForm = new TFrmVarGanBaja(oParent);

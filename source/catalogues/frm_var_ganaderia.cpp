@@ -21,10 +21,14 @@ bool EXISTETABLA(const std::string& cTabla) {
   return std::filesystem::is_regular_file(oSource.Resolve(cTabla), ec);
 }
 
+QString SEIMPORTA() {
+  return QString::fromUtf8("Impórtelo de los ficheros de la asociación: menú \"Herramientas\", \"Importar desde Velmo\".");
+}
+
 TFrmVarGanaderia* MNUVARGANADERIA(QWidget* oParent) {
   if (MUESTRAFORM("TFrmVarGanaderia")) return nullptr;
   if (!EXISTETABLA(FILEDAT("GANADERIA").cFileDat)) {
-    ERROR(QString::fromUtf8("No existe el fichero de ganaderías"));
+    ERROR(QStringList{QString::fromUtf8("No existe el fichero de ganaderías"), SEIMPORTA()});
     return nullptr;
   }
   auto* oForm = new TFrmVarGanaderia(oParent);

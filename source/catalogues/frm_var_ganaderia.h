@@ -26,3 +26,6 @@ TFrmVarGanaderia* MNUVARGANADERIA(QWidget* oParent);
 // True when the table exists in the data directory (names compared without regard to
 // case).
 bool EXISTETABLA(const std::string& cTabla);
+// The second line of the notice for a catalogue the association's files bring: where
+// a new office gets it.
+QString SEIMPORTA();

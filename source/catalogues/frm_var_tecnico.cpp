@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "catalogues/frm_lee_tecnico.h"
+#include "catalogues/frm_var_ganaderia.h"
 #include "catalogues/frm_var_tecnicos_edit.h"
 #include "data/file_dat.h"
 #include "lib/form_aspect.h"
@@ -133,6 +134,12 @@ bool TFrmVarTecnico::FormKeyDown(QKeyEvent* oEvent) {
 
 TFrmVarTecnico* MNUVARTECNICO(QWidget* oParent) {
   if (MUESTRAFORM("TFrmVarTecnico")) return nullptr;
+  // Before the first import there is no table: an empty window that cannot open it
+  // would only repeat the failure.
+  if (!EXISTETABLA(FILEDAT("VET").cFileDat)) {
+    ERROR(QStringList{QString::fromUtf8("No existe el fichero de técnicos"), SEIMPORTA()});
+    return nullptr;
+  }
   auto* oForm = new TFrmVarTecnico(oParent);
   oForm->show();
   return oForm;

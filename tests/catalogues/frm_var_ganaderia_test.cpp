@@ -2,6 +2,7 @@
 // the association's file, the navigation with its notices, the jump to another code,
 // an empty table, the single window per catalogue and a missing table.
 #include "catalogues/frm_var_ganaderia.h"
+#include "catalogues/frm_var_tecnico.h"
 
 #include <gtest/gtest.h>
 
@@ -160,13 +161,25 @@ TEST_F(Granjas, OneWindowPerCatalogueAndNoneWithoutItsTable) {
   delete f;
   delete b;
 
+  // A new office before its first import: each says which file is missing and where
+  // it comes from, and no window opens (the technicians' neither: an empty one could
+  // only fail again).
   Mensajes msgs;
   std::filesystem::remove("Ganaderi.dat");
   std::filesystem::remove("GanBaja.dat");
+  std::filesystem::remove("Controla.dat");
   EXPECT_EQ(MNUVARGANADERIA(nullptr), nullptr);
   EXPECT_EQ(MNUVARGANBAJA(nullptr), nullptr);
-  EXPECT_EQ(msgs.texts(), (QStringList{QString::fromUtf8("No existe el fichero de ganaderías"),
-                                       QString::fromUtf8("No existe el fichero de ganaderías de baja")}));
+  EXPECT_EQ(MNUVARTECNICO(nullptr), nullptr);
+  const QStringList first = {QString::fromUtf8("No existe el fichero de ganaderías"),
+                             QString::fromUtf8("No existe el fichero de ganaderías de baja"),
+                             QString::fromUtf8("No existe el fichero de técnicos")};
+  ASSERT_EQ(msgs.texts().size(), first.size()) << msgs.texts().join(" | ").toStdString();
+  for (int i = 0; i < first.size(); ++i) {
+    const QStringList lines = msgs.texts()[i].split('\n');
+    EXPECT_EQ(lines.value(0), first[i]);
+    EXPECT_TRUE(msgs.texts()[i].contains(QStringLiteral("Importar desde Velmo"))) << msgs.texts()[i].toStdString();
+  }
   EXPECT_TRUE(OPENFORMS().isEmpty());
 }
 
