@@ -50,6 +50,10 @@
 #include <string>
 #include <vector>
 
+namespace xb {
+class Dataset;
+}
+
 enum class THistClase : char {
   kAlta = 'A',
   kCambio = 'C',
@@ -98,6 +102,13 @@ void HISTINSTALA();
 
 // Whether this process writes the history (HISTINSTALA has run).
 bool HISTINSTALADA();
+// Undoes HISTINSTALA (datasets already open keep writing it).
+void HISTDESINSTALA();
+// Gives one open diary dataset the history, whether or not HISTINSTALA has run.
+void HISTATIENDE(xb::Dataset* oDbfJornel);
+// Closes the histories this process keeps open (one per data folder), so that a
+// folder can be removed or its history rebuilt; the next use opens them again.
+void HISTCIERRA();
 
 // --- Reading ---
 
@@ -144,3 +155,22 @@ bool HISTRECUPERA(uint32_t nLineaBaja, int nDias, uint32_t* nNueva, std::string*
 // between leaves a note unreachable, never a note number freed twice). Returns the
 // number of notes freed; -1 when the history or the notes store cannot be opened.
 int HISTPURGA(int nDias, const std::string& cCarpeta = "");
+
+// --- Checking (the stress program and tools) ---
+
+// Whether the history and the diary of a folder agree: for every record, life by
+// life, the lines that are done, replayed from the line that began the life, give
+// the entry as the diary holds it (or a free record once a done deletion ended the
+// life); a life that is not the record's latest ended with a done deletion; and a life
+// whose first line is not done has no line done. lAjeno(record) marks live records
+// another program wrote (not checked); lNueva(record) marks live entries written after
+// the history began, which must have a done addition or recovery beginning their life.
+struct THistComprobacion {
+  std::vector<std::string> aFallos;           // one line each, in English
+  std::vector<std::pair<std::string, int>> aSinConfirmar;  // user, lines not done
+  uint64_t nLineas = 0, nVidas = 0;
+  bool lLeida = false;  // the history and the diary could be read
+};
+using THistFiltro = bool (*)(const std::string& cRegistro);
+THistComprobacion HISTCOMPRUEBA(const std::string& cCarpeta, THistFiltro lAjeno = nullptr,
+                                THistFiltro lNueva = nullptr);
