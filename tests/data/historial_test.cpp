@@ -132,7 +132,7 @@ TEST_F(Historial, EachWriteLeavesItsLines) {
        },
        {"C CONFIRMADO S>", "C CONFIRMADO >S", "A"}},
       {"number", [](Puesto& p, uint32_t n) { p.Cambia(n, {{"NUMERO", "  40"}}); },
-       {"C NUMERO 12>40", "A"}},
+       {"C NUMERO   12>  40", "A"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
