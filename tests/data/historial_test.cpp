@@ -484,6 +484,7 @@ TEST_F(Recupera, AfterTheRecoverablePeriodItIsRefusedAndItsNoteFreed) {
   uint32_t nNueva = 0;
   std::string cError;
   ASSERT_TRUE(HISTRECUPERA(b[1].oBaja.nLinea, 100, &nNueva, &cError, dir_.path())) << cError;
+  const uint32_t nRecuperada = nNueva;
 
   EXPECT_FALSE(HISTRECUPERA(b[2].oBaja.nLinea, 90, &nNueva, &cError, dir_.path()));
   EXPECT_EQ(cError, "La entrada se borró el 06/12/23 y solo se pueden recuperar las borradas en "
@@ -500,6 +501,10 @@ TEST_F(Recupera, AfterTheRecoverablePeriodItIsRefusedAndItsNoteFreed) {
   ASSERT_EQ(b.size(), 3u);
   EXPECT_EQ(b[2].oBaja.nEnlace, -1);
   EXPECT_FALSE(b[2].lRecuperable);
+  EXPECT_TRUE(b[1].lRecuperada) << "past the period it still names the entry it became";
+  EXPECT_EQ(b[1].nNueva, nRecuperada);
+  EXPECT_LT(b[1].oBaja.nEnlace, -1);
+  EXPECT_EQ(b[0].oBaja.nEnlace, 0) << "within the period: untouched";
   // The history keeps every line.
   // Each entry: added, its note and day changed, deleted; one recovery.
   EXPECT_EQ(HISTLINEAS(0, hoy_, 0, dir_.path()).size(), 3u * 4u + 1u);
