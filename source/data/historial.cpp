@@ -208,7 +208,14 @@ void Confirma(const std::vector<xb::FieldDef>& aCampos, std::vector<THistLinea>*
   for (size_t i = aVida->size(); i-- > 0;) {
     THistLinea& l = (*aVida)[i];
     if (l.nClase == THistClase::kBaja) {
-      l.lConfirmada = i + 1 == aVida->size() && (!lUltima || !oActual);
+      // Not done: nothing followed it and the record still holds what it deleted. A
+      // record that holds something else was freed and taken by another program (its
+      // additions leave no line).
+      bool lIgual = lUltima && oActual.has_value();
+      for (const xb::FieldDef& f : aCampos) {
+        if (lIgual && Campo(f, *oActual) != Valor(f, l, false)) lIgual = false;
+      }
+      l.lConfirmada = i + 1 == aVida->size() && !lIgual;
       for (const xb::FieldDef& f : aCampos) aVisto[f.name] = Valor(f, l, false);
       continue;
     }
@@ -230,11 +237,15 @@ void Confirma(const std::vector<xb::FieldDef>& aCampos, std::vector<THistLinea>*
 // One life read and checked.
 xb::Status VidaConfirmada(THistTabla* h, TDiario& d, uint32_t nEntrada, uint32_t nVida,
                           std::vector<THistLinea>* aVida) {
+  // The entry before its lines: its lines are written before its bytes, so every line
+  // of the write the entry shows is found; read the other way round, a seat writing
+  // in between would leave an entry newer than the lines read.
+  const std::optional<std::string> oActual = d.Actual(nEntrada);
   XB_RETURN_IF_ERROR(h->LineasVida(nEntrada, nVida, aVida));
   uint32_t nUltima = 0;
   bool lHay = false;
   XB_RETURN_IF_ERROR(h->UltimaVida(nEntrada, &nUltima, &lHay));
-  Confirma(h->jornel(), aVida, nUltima == nVida, d.Actual(nEntrada));
+  Confirma(h->jornel(), aVida, nUltima == nVida, oActual);
   return xb::Status::Ok();
 }
 

@@ -43,7 +43,9 @@
 // is what the field held when the next line was written, so it equals the previous
 // line's new value, and the last line's new value is what the entry holds now). A line
 // that breaks its chain did not happen and comes back with lConfirmada false ("sin
-// confirmar"). Changes made by other programs that share the folder leave no line.
+// confirmar"); a deletion did not happen when nothing followed it and the record still
+// holds what it deleted. Changes made by other programs that share the folder leave no
+// line, so a Jornel line their change follows may show as not done.
 #pragma once
 
 #include <cstdint>
