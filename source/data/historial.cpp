@@ -134,26 +134,23 @@ xb::Status Anota(xb::Dataset& d, const xb::Dataset::RecordWrite& w) {
         return xb::Status::NotFound(d.dbf()->path() + ": record " + std::to_string(w.recno) +
                                     " was deleted by another user");
       }
-      uint32_t nVida = 0;
-      bool lHay = false;
-      XB_RETURN_IF_ERROR(h->UltimaVida(w.recno, &nVida, &lHay));
-      for (const xb::FieldDef& f : aCampos) {
-        const std::string cAntes = Campo(f, w.before), cDespues = Campo(f, w.after);
-        if (cAntes == cDespues) continue;
-        std::string cLinea = h->Linea(THistClase::kCambio, w.recno, nVida, f.name,
-                                      HISTTEXTO(f, cAntes), HISTTEXTO(f, cDespues), 0);
-        XB_RETURN_IF_ERROR(h->Agrega(&cLinea, false, &nLinea));
-      }
-      return xb::Status::Ok();
+      return h->AgregaLineas(w.recno, true, [&](uint32_t nVida) {
+        std::vector<std::string> a;
+        for (const xb::FieldDef& f : aCampos) {
+          const std::string cAntes = Campo(f, w.before), cDespues = Campo(f, w.after);
+          if (cAntes == cDespues) continue;
+          a.push_back(h->Linea(THistClase::kCambio, w.recno, nVida, f.name, HISTTEXTO(f, cAntes),
+                               HISTTEXTO(f, cDespues), 0));
+        }
+        return a;
+      }, &nLinea);
     }
     case xb::Dataset::WriteKind::kDelete: {
       if (!w.before.empty() && w.before[0] == '*') return xb::Status::Ok();  // nothing to delete
-      uint32_t nVida = 0;
-      bool lHay = false;
-      XB_RETURN_IF_ERROR(h->UltimaVida(w.recno, &nVida, &lHay));
-      std::string cLinea =
-          h->Linea(THistClase::kBaja, w.recno, nVida, "", HISTTEXTOREG(aCampos, w.before), "", 0);
-      return h->Agrega(&cLinea, false, &nLinea);
+      return h->AgregaLineas(w.recno, true, [&](uint32_t nVida) {
+        return std::vector<std::string>{
+            h->Linea(THistClase::kBaja, w.recno, nVida, "", HISTTEXTOREG(aCampos, w.before), "", 0)};
+      }, &nLinea);
     }
   }
   return xb::Status::Ok();

@@ -266,14 +266,43 @@ xb::Status THistTabla::Agrega(std::string* cLinea, bool lVidaPropia, uint32_t* n
           }
           return cdx_->MarkRecord(nNuevo);
         },
-        &n);
+        &n, false);
   });
   if (s.ok()) s = cdx_->UpdateRecordKeys(n, std::string_view(), *cLinea);
   const xb::Status fin = cdx_->EndUpdate();
   if (s.ok()) s = fin;
-  if (n != 0) dbf_->UnlockRecord(n);
   if (s.ok()) *nLinea = n;
   return s;
+}
+
+xb::Status THistTabla::AgregaLineas(
+    uint32_t nEntrada, bool lBuscaVida,
+    const std::function<std::vector<std::string>(uint32_t nVida)>& bLineas, uint32_t* nUltima) {
+  xb::Status s = xb::RetryWhileLocked(politica, [&] { return cdx_->BeginUpdate(); });
+  if (!s.ok()) return s;
+  uint32_t nVida = 0;
+  bool lHay = false;
+  // Under the update lock the look reads the file as it is, without a lock of its own.
+  if (lBuscaVida) s = UltimaVida(nEntrada, &nVida, &lHay);
+  std::vector<std::string> aLineas;
+  if (s.ok()) aLineas = bLineas(nVida);
+  for (std::string& cLinea : aLineas) {
+    uint32_t n = 0;
+    // Each line is named in the index before its bytes are written, as a dataset's
+    // append names its record: a seat killed in between leaves that line's entry to
+    // be mended by the next one. The new line is not locked: nobody changes a line
+    // but to mark a deletion (HISTRECUPERA, HISTPURGA), which finds it only through
+    // the index or after reading it through the index, so after this update.
+    s = xb::RetryWhileLocked(politica, [&] {
+      return dbf_->AppendFilled(
+          &cLinea, [&](uint32_t nNuevo, std::string*) { return cdx_->MarkRecord(nNuevo); }, &n, false);
+    });
+    if (s.ok()) s = cdx_->UpdateRecordKeys(n, std::string_view(), cLinea);
+    if (!s.ok()) break;
+    *nUltima = n;
+  }
+  const xb::Status fin = cdx_->EndUpdate();
+  return s.ok() ? fin : s;
 }
 
 xb::Status THistTabla::LeeBytes(uint32_t n, std::string* cRec) { return dbf_->ReadRecord(n, cRec); }
