@@ -7,7 +7,16 @@
 // again on the same diary:
 //   JORNEL_BENCH_DIR=/tmp/d engine_bench --benchmark_filter='AppendRows|BuildThree'
 //   cp -r /tmp/d /tmp/e && JORNEL_BENCH_DIR=/tmp/e engine_bench --benchmark_filter=Shared
+// With JORNEL_BENCH_CLASSIC=1 another program has the diary open while the shared ones
+// run, the way a classic xBase driver marks it (flock shared on the table and its
+// index), from a process of its own that stays until this one ends.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <benchmark/benchmark.h>
 
@@ -131,7 +140,29 @@ void BM_BuildThreeTags(benchmark::State& state) {
   PeakMemory(state);
 }
 
+void ClassicProgramPresent() {
+  static bool started = false;
+  const char* want = std::getenv("JORNEL_BENCH_CLASSIC");
+  if (started || want == nullptr || std::string(want) != "1") return;
+  started = true;
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  if (fork() == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int table = open(Dir().Table().c_str(), O_RDWR);
+    const int index = open(Dir().Index().c_str(), O_RDWR);
+    const bool held = table >= 0 && index >= 0 && flock(table, LOCK_SH | LOCK_NB) == 0 &&
+                      flock(index, LOCK_SH | LOCK_NB) == 0;
+    const char c = held ? '1' : '0';
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char c = '0';
+  if (read(ready[0], &c, 1) != 1 || c != '1') std::fprintf(stderr, "the classic program could not open the diary\n");
+}
+
 bool OpenShared(xb::Dataset* ds) {
+  ClassicProgramPresent();
   ds->table = Dir().Table();
   ds->on_open = [](xb::Dataset& d) { return d.AddIndex(Dir().Index()); };
   return ds->Open();
