@@ -38,6 +38,7 @@ void TFrmJornel::HoyClick() { IrAFecha(FECHAHOY()); }
 
 bool TFrmJornel::IrAFecha(const QDate& dFecha) {
   if (!oDbfJornel->active() || !dFecha.isValid()) return false;
+  oBrowse->ClearSelection();
   const xb::Dataset::State oAntes = oDbfJornel->SaveState();
   if (!oDbfJornel->Seek(DATETODTOS(dFecha), true)) {
     // Back before telling, so that the grid never shows the place the search left.
@@ -54,6 +55,8 @@ bool TFrmJornel::IrAFecha(const QDate& dFecha) {
 
 void TFrmJornel::SetFiltro() {
   if (!oDbfJornel->active()) return;
+  // Another list: a selection made in the old one would act on entries out of sight.
+  oBrowse->ClearSelection();
   if (oDbfJornel->Filter().empty()) {
     oDbfJornel->SetFilter(kFiltroRealizado);
   } else {
@@ -88,6 +91,7 @@ TFrmJornel::TLimites TFrmJornel::LimitesPeriodo(const QDate& dDesde, const QDate
 void TFrmJornel::MuestraParcial(const QString& cModo) {
   if (!oDbfJornel->active()) return;
   const QString cLetra = cModo.left(1).toUpper();
+  oBrowse->ClearSelection();
   if (cLetra == QLatin1String("T")) {
     oDbfJornel->ClearScope();
     Sincroniza();
@@ -113,6 +117,7 @@ bool TFrmJornel::EscribeCampo(const char* cCampo, const std::string& cValor) {
 }
 
 void TFrmJornel::SetSituacion(const QString& cCodigo) {
+  if (HayVarias()) return CampoEnLote("ESTADO", cCodigo.left(1).toStdString());
   EscribeCampo("ESTADO", cCodigo.left(1).toStdString());
 }
 
@@ -124,18 +129,25 @@ void TFrmJornel::SetEnvio(int nCual) {
   // toggled it meanwhile.
   oDbfJornel->Refresh();
   if (!HayEntrada()) return Sincroniza();
-  EscribeCampo(cCampo, EnBlanco(oDbfJornel->FieldGet(cCampo).str) ? "S" : " ");
+  const std::string cValor = EnBlanco(oDbfJornel->FieldGet(cCampo).str) ? "S" : " ";
+  // Several entries all take the value the cursor's entry toggles to: toggling each
+  // would leave a mixed selection mixed the other way round.
+  if (HayVarias()) return CampoEnLote(cCampo, cValor);
+  EscribeCampo(cCampo, cValor);
 }
 
 void TFrmJornel::SetTipoInsem(const QString& cCodigo) {
+  if (HayVarias()) return CampoEnLote("TIPOINSEM", cCodigo.left(1).toStdString());
   EscribeCampo("TIPOINSEM", cCodigo.left(1).toStdString());
 }
 
 void TFrmJornel::SetConfirmado(const QString& cCodigo) {
+  if (HayVarias()) return CampoEnLote("CONFIRMADO", cCodigo.left(1).toStdString());
   EscribeCampo("CONFIRMADO", cCodigo.left(1).toStdString());
 }
 
 void TFrmJornel::MnuBaja() {
+  if (HayVarias()) return BajaEnLote();
   if (!HayEntrada()) return;
   oDbfJornel->Refresh();
   if (!HayEntrada()) return Sincroniza();
