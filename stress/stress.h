@@ -95,6 +95,7 @@ struct CheckInput {
   std::string dir;
   std::vector<std::pair<std::string, std::string>> logs;  // (seat code, log path)
   std::string jornel_dbf;  // the maintenance tool, for its check
+  std::string victim;      // the seat killed again and again ("" when none)
 };
 bool CheckFolder(const CheckInput& in);
 

@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "data/historial.h"
+#include "data/historial_tabla.h"
 #include "data/notes_store.h"
 #include "engine/cdx_file.h"
 #include "engine/dbf_table.h"
@@ -57,6 +59,28 @@ std::vector<xb::FieldDef> DiaryFields() {
 
 std::string Slice(const std::string& rec, const xb::FieldDef& f) {
   return rec.substr(f.offset, f.width);
+}
+
+// Entries of the classic seats: another program's, which writes no history.
+bool ClassicEntry(const std::string& rec) {
+  static const xb::FieldDef evento = [] {
+    for (const xb::FieldDef& f : DiaryFields()) {
+      if (f.name == "EVENTO") return f;
+    }
+    return xb::FieldDef{};
+  }();
+  return rec.compare(evento.offset, 1, "C") == 0;
+}
+
+// Entries of the Jornel seats, every one written since the history began.
+bool SeatEntry(const std::string& rec) {
+  static const xb::FieldDef evento = [] {
+    for (const xb::FieldDef& f : DiaryFields()) {
+      if (f.name == "EVENTO") return f;
+    }
+    return xb::FieldDef{};
+  }();
+  return rec.compare(evento.offset, 1, "S") == 0;
 }
 
 int RunTool(const std::vector<std::string>& argv) {
@@ -207,6 +231,12 @@ bool MakeFolder(const std::string& dir, std::string* error) {
   auto notes = TDbt::Abre(dir + "/Notas.dat", dir + "/Notas.ind");
   if (notes->lError) {
     *error = "the notes store could not be made";
+    return false;
+  }
+  // The empty history, as "/A" makes it.
+  s = HISTCREA(dir);
+  if (!s.ok()) {
+    *error = "the history could not be made: " + s.ToString();
     return false;
   }
   return true;
@@ -380,8 +410,25 @@ bool CheckFolder(const CheckInput& in) {
             << pieces.size() << " (" << orphan_notes
             << " named by no entry, left by a seat killed between a note and its entry)\n";
 
+  // The history against the diary: every change with its line, no line done whose
+  // change is not there; lines not done only from the seat killed (or a refused write).
+  const THistComprobacion hist = HISTCOMPRUEBA(in.dir, &ClassicEntry, &SeatEntry);
+  if (!hist.lLeida) fault("the history or the diary cannot be read");
+  for (size_t i = 0; i < hist.aFallos.size() && i < 20; ++i) fault("history: " + hist.aFallos[i]);
+  if (hist.aFallos.size() > 20) fault("history: " + std::to_string(hist.aFallos.size() - 20) + " more");
+  std::cout << "history: " << hist.nLineas << " lines, " << hist.nVidas << " lives of records, "
+            << (hist.aFallos.empty() ? "agrees with the diary" : "DISAGREES with the diary")
+            << "; lines whose write never happened:";
+  if (hist.aSinConfirmar.empty()) std::cout << " none";
+  for (const auto& [user, n] : hist.aSinConfirmar) {
+    std::cout << " " << user << " " << n;
+    if (user != in.victim) fault("history: seat " + user + " left " + std::to_string(n) + " lines not done");
+  }
+  std::cout << "\n";
+
   for (const auto& [table, index] : {std::pair<std::string, std::string>{"Jornel.dat", "Jornel.ind"},
-                                     {"Notas.dat", "Notas.ind"}}) {
+                                     {"Notas.dat", "Notas.ind"},
+                                     {"Historia.dat", "Historia.ind"}}) {
     std::cout.flush();
     const int rc = RunTool({in.jornel_dbf, "check", in.dir + "/" + table, in.dir + "/" + index});
     std::cout << "jornel-dbf check " << table << " " << index << ": "

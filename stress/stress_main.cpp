@@ -139,7 +139,7 @@ int Run(const std::string& dir, double seconds, const std::string& jornel_dbf, b
   std::cout << ", " << seconds << " s" << (kill_mode ? ", seat " + victim + " killed again and again" : "")
             << ", data in " << data << "\n";
   std::mt19937 rng(static_cast<unsigned>(Clock::now().time_since_epoch().count()));
-  stress::CheckInput check{data, {}, jornel_dbf};
+  stress::CheckInput check{data, {}, jornel_dbf, kill_mode ? victim : std::string()};
   const std::string secs = std::to_string(seconds);
   std::vector<pid_t> steady;
   const int steady_seats = kill_mode ? jornel - 1 : jornel;

@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 
+#include "data/historial.h"
 #include "data/notes_store.h"
 #include "dataset/dataset.h"
 #include "engine/value.h"
@@ -25,6 +26,7 @@ struct Mine {
   uint32_t serial = 0;
   uint32_t recno = 0;
   RecordState st;
+  uint32_t deletion = 0;  // once deleted: the history's line of the deletion
 };
 
 xb::Value DateValue(const std::string& yyyymmdd) {
@@ -44,6 +46,9 @@ class Seat : public SeatBase {
       if (gave_up) ++timeouts_;
     });
     src_.directory = o_.dir;
+    // Every write of the seat leaves its history lines, as the program's do.
+    HISTUSUARIO(o_.code);
+    HISTINSTALA();
     ds_.table = "Jornel.dat";
     ds_.on_open = [](xb::Dataset& d) { return d.AddIndex("Jornel.ind"); };
     if (!ds_.Open()) return Problem("cannot open the diary: " + ds_.last_status().ToString());
@@ -68,8 +73,10 @@ class Seat : public SeatBase {
         });
       } else if (pick < 80) {
         Note();
-      } else if (pick < 90) {
+      } else if (pick < 88) {
         Delete();
+      } else if (pick < 90) {
+        Recover();
       } else {
         ReadThroughTags();
       }
@@ -224,9 +231,43 @@ class Seat : public SeatBase {
     Log(LogAck(m.serial, m.recno, st.notas));
     ++writes_;
     mine_.erase(mine_.begin() + static_cast<long>(i));
-    // The entry is gone before its note: a seat dying in between leaves a note nobody
-    // uses, never an entry whose note is gone.
-    if (m.st.notas != "    ") notes_->Graba(m.st.notas, "");
+    // The note stays: the history names it, and the entry may come back with it.
+    // Its deletion's line: the last done one of this seat that holds this serial (another
+    // seat may have taken the record again since).
+    const std::vector<THistLinea> lines = HISTLINEAS(0, 99999999, m.recno, o_.dir);
+    const xb::FieldDef& numero = ds_.dbf()->fields()[static_cast<size_t>(ds_.FieldPos("NUMERO"))];
+    for (auto it = lines.rbegin(); it != lines.rend() && m.deletion == 0; ++it) {
+      if (it->nClase == THistClase::kBaja && it->lConfirmada && it->cUsuario == o_.code &&
+          std::strtoul(it->cAntes.substr(numero.offset, numero.width).c_str(), nullptr, 10) == m.serial) {
+        m.deletion = it->nLinea;
+      }
+    }
+    if (m.deletion == 0) {
+      Problem("entry " + std::to_string(m.serial) + " was deleted without its history line");
+      return;
+    }
+    gone_.push_back(m);
+  }
+
+  // Brings back one of the seat's deleted entries, with its note, as "&Recuperar" does.
+  void Recover() {
+    if (gone_.empty()) return;
+    const size_t i = static_cast<size_t>(Rand(0, static_cast<int>(gone_.size()) - 1));
+    Mine m = gone_[i];
+    Log(LogIntent(m.serial, "recover", m.st));
+    uint32_t recno = 0;
+    std::string error;
+    if (!HISTRECUPERA(m.deletion, 90, &recno, &error, o_.dir)) {
+      ++failures_;
+      Log(LogFail(m.serial, error));
+      return;
+    }
+    Log(LogAck(m.serial, recno, m.st.notas));
+    ++writes_;
+    gone_.erase(gone_.begin() + static_cast<long>(i));
+    m.recno = recno;
+    m.deletion = 0;
+    mine_.push_back(m);
   }
 
   void ReadThroughTags() {
@@ -255,7 +296,7 @@ class Seat : public SeatBase {
   xb::DataSource src_;
   xb::Dataset ds_{&src_};
   std::unique_ptr<TDbt> notes_;
-  std::vector<Mine> mine_;
+  std::vector<Mine> mine_, gone_;
   int note_version_ = 0;
   uint64_t writes_ = 0, reads_ = 0, failures_ = 0, timeouts_ = 0, repaired_ = 0;
   std::vector<long long> waits_us_;

@@ -45,10 +45,13 @@ QString NameFor(const QString& cCodigo, xb::Dataset* d) {
 xb::Dataset* EVENTOFICHA(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
                         xb::Dataset* oEvents) {
   if (!Usable(oEntry)) return nullptr;
-  const std::string cCode = oEntry->FieldGet("EVENTO").str;
-  if (TrimRight(cCode).empty()) return nullptr;
-  const int32_t nDay = oEntry->FieldGet("FECHA").jdn;
+  return EVENTOFICHA(oEntry->FieldGet("EVENTO").str, oEntry->FieldGet("FECHA").jdn, oFarms,
+                     oRetired, oEvents);
+}
 
+xb::Dataset* EVENTOFICHA(const std::string& cCode, int32_t nDay, xb::Dataset* oFarms,
+                        xb::Dataset* oRetired, xb::Dataset* oEvents) {
+  if (TrimRight(cCode).empty()) return nullptr;
   if (Usable(oFarms) && SeekCode(oFarms, "SIGLA", cCode) &&
       OnOrBefore(oFarms->FieldGet("ALTA").jdn, nDay)) {
     return oFarms;
@@ -70,9 +73,14 @@ xb::Dataset* EVENTOFICHA(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* 
 QString EVENTOTXT(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
                   xb::Dataset* oEvents) {
   if (!Usable(oEntry)) return {};
-  const std::string cCode = oEntry->FieldGet("EVENTO").str;
+  return EVENTOTXT(oEntry->FieldGet("EVENTO").str, oEntry->FieldGet("FECHA").jdn, oFarms,
+                   oRetired, oEvents);
+}
+
+QString EVENTOTXT(const std::string& cCode, int32_t nDay, xb::Dataset* oFarms,
+                  xb::Dataset* oRetired, xb::Dataset* oEvents) {
   if (TrimRight(cCode).empty()) return {};
-  xb::Dataset* oFicha = EVENTOFICHA(oEntry, oFarms, oRetired, oEvents);
+  xb::Dataset* oFicha = EVENTOFICHA(cCode, nDay, oFarms, oRetired, oEvents);
   if (oFicha == nullptr) return xb::qt::FromAnsi(TrimRight(cCode));
   return xb::qt::FromAnsi(cCode) + QStringLiteral("  ") +
          Text(oFicha, oFicha == oEvents ? "NOMBRE" : "GANADERO");

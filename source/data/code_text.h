@@ -20,10 +20,15 @@ class Dataset;
 // alone. A blank code gives "".
 QString EVENTOTXT(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
                   xb::Dataset* oEvents);
+// The same for a code and a day (an entry's values kept elsewhere, as the history).
+QString EVENTOTXT(const std::string& cCodigo, int32_t nDia, xb::Dataset* oFarms,
+                  xb::Dataset* oRetired, xb::Dataset* oEvents);
 // The record behind that text: the farm, retired-farm or event dataset, standing on the
 // record that named the code, or null (a blank code, or one that nothing names).
 xb::Dataset* EVENTOFICHA(xb::Dataset* oEntry, xb::Dataset* oFarms, xb::Dataset* oRetired,
                          xb::Dataset* oEvents);
+xb::Dataset* EVENTOFICHA(const std::string& cCodigo, int32_t nDia, xb::Dataset* oFarms,
+                         xb::Dataset* oRetired, xb::Dataset* oEvents);
 
 // Whether the entry's EVENTO, on the entry's FECHA, is a retired farm's code and no
 // active farm's: the retired farm that held it that day (as EVENTOTXT finds it) or,

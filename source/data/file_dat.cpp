@@ -1,5 +1,6 @@
 #include "data/file_dat.h"
 
+#include "data/historial_tabla.h"
 #include "port/path.h"
 
 namespace {
@@ -55,6 +56,8 @@ std::vector<xb::FieldDef> ESTRUCTURA(const std::string& cName) {
                    {"TRABAJO", 'C', 2, 0},
                    {"CONTROLA", 'C', 2, 0}});
   }
+  // The diary's change history: its layout is the history's own (historial.h).
+  if (name == "HISTORIA") return HISTESTRUCTURA();
   return {};
 }
 
@@ -85,9 +88,12 @@ std::vector<xb::FieldDef> ESTRUCTURAVELMO(const std::string& cName) {
 
 QStringList ESTRUCTURALIST(const std::string& cName) {
   const std::string name = xb::port::UpperAscii(cName);
-  if (name == "ARRAYESTRUCTURAS") return {"JORNEL", "EVENTO", "FIESTA", "TRABAJO", "REPETICION"};
+  if (name == "ARRAYESTRUCTURAS") {
+    return {"JORNEL", "EVENTO", "FIESTA", "TRABAJO", "REPETICION", "HISTORIA"};
+  }
   if (name == "ARRAYINDICES") {
-    return {"JORNEL", "EVENTO", "FIESTA", "GANADERIA", "GANBAJA", "TRABAJO", "VET", "REPETICION"};
+    return {"JORNEL",  "EVENTO", "FIESTA",     "GANADERIA", "GANBAJA",
+            "TRABAJO", "VET",    "REPETICION", "HISTORIA"};
   }
   return {};
 }
@@ -140,6 +146,11 @@ TFileDat FILEDAT(const std::string& cName) {
     d.cFileInd = "Repite.ind";
     d.cMsg = "Repeticiones";
     d.aIndices = {{"Entrada", "Str(Entrada,10)", "Entrada"}, {"Grupo", "Str(Grupo,10)+Dtos(Fecha)", "Grupo"}};
+  } else if (d.cAlias == "HISTORIA") {
+    d.cFileDat = kHistTabla;
+    d.cFileInd = kHistIndice;
+    d.cMsg = "Historial";
+    d.aIndices = {{kHistTag, kHistExpresion, "Entrada"}};
   } else {
     return d;
   }

@@ -38,7 +38,7 @@ TFileDat FILEDAT(const std::string& cName);
 
 // "ARRAYESTRUCTURAS" / "ARRAYINDICES" (any case): the lists of logical names.
 QStringList ESTRUCTURALIST(const std::string& cName);
-// "JORNEL", "EVENTO", "FIESTA", "TRABAJO", "REPETICION": the field layout in file order; anything
+// "JORNEL", "EVENTO", "FIESTA", "TRABAJO", "REPETICION", "HISTORIA": the field layout in file order; anything
 // else: an empty list.
 std::vector<xb::FieldDef> ESTRUCTURA(const std::string& cName);
 // "GANADERIA", "GANBAJA", "VET": the fields the program reads of the tables that come

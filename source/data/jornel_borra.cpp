@@ -1,5 +1,6 @@
 #include "data/jornel_borra.h"
 
+#include "data/historial_dias.h"
 #include "data/notes_store.h"
 #include "dataset/dataset.h"
 
@@ -10,7 +11,14 @@ bool BORRAJORNEL(xb::Dataset* oDbf) {
   oDbf->Refresh();
   if (oDbf->Eof() || oDbf->RecNo() != nRecno) return false;
   std::string cClave = oDbf->FieldGet("NOTAS").str;
+  // With the history, the deletion's line keeps the note's number and the note stays
+  // in the store while the entry can be brought back (HISTPURGA frees it later).
+  const bool lGuarda = static_cast<bool>(oDbf->on_write);
   if (!oDbf->Delete()) return false;
+  if (lGuarda) {
+    HISTPURGADIARIA();
+    return true;
+  }
   cClave.resize(4, ' ');
   if (cClave != kNoNote) {
     auto oDbt = TDbt::Abre("Notas.dat", "Notas.ind");

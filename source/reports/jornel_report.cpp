@@ -12,6 +12,7 @@
 //   jornel-report ical --tecnico NN --desde DD/MM/AA --hasta DD/MM/AA --ics FILE
 //   jornel-report csv --desde DD/MM/AA --hasta DD/MM/AA --csv FILE
 //   jornel-report planificacion --dia DD/MM/AA --pdf FILE
+//   jornel-report historial --desde DD/MM/AA --hasta DD/MM/AA [--entrada N] --csv FILE
 //
 // The options are checked as the dialogs check their fields, with the same messages.
 // Exit status: 0 written; 1 "No existen datos con las condiciones indicadas" (no file
@@ -28,7 +29,11 @@
 
 #include <QStackedWidget>
 
+#include <QSaveFile>
+
+#include "data/historial.h"
 #include "diary/frm_jornel.h"
+#include "diary/historial_texto.h"
 #include "diary/jornel_export.h"
 #include "diary/plan_semana.h"
 #include "lib/app_data.h"
@@ -42,6 +47,7 @@
 #include "reports/inf_comun.h"
 #include "reports/inf_planificacion.h"
 #include "reports/jornel_ical.h"
+#include "qt/text_codec.h"
 
 namespace {
 
@@ -58,7 +64,8 @@ const char* const kUso =
     "     jornel-report semana --tecnico NN --dia DD/MM/AA --pdf FICHERO\n"
     "     jornel-report ical --tecnico NN --desde DD/MM/AA --hasta DD/MM/AA --ics FICHERO\n"
     "     jornel-report csv --desde DD/MM/AA --hasta DD/MM/AA --csv FICHERO\n"
-    "     jornel-report planificacion --dia DD/MM/AA --pdf FICHERO\n";
+    "     jornel-report planificacion --dia DD/MM/AA --pdf FICHERO\n"
+    "     jornel-report historial --desde DD/MM/AA --hasta DD/MM/AA [--entrada N] --csv FICHERO\n";
 
 int Dice(const QString& cTexto, int nSalida) {
   std::fprintf(stderr, "%s\n", cTexto.toLocal8Bit().constData());
@@ -140,6 +147,60 @@ int Csv(const QDate& dDesde, const QDate& dHasta, const QString& cCsv, bool lIns
   return kEscrito;
 }
 
+// The history's lines written from one day to another, oldest first, in the day
+// view's words and with the day view's CSV conventions.
+int Historial(TInfTablas& oTablas, const QDate& dDesde, const QDate& dHasta, uint32_t nEntrada,
+              const QString& cCsv) {
+  std::string cError;
+  const std::vector<THistLinea> aLineas = HISTLINEAS(static_cast<int32_t>(dDesde.toJulianDay()),
+                                                     static_cast<int32_t>(dHasta.toJulianDay()),
+                                                     nEntrada, "", &cError);
+  if (!cError.empty()) return Dice(QString::fromStdString(cError), kFallo);
+  if (aLineas.empty()) return Dice(QStringLiteral("No existen datos con las condiciones indicadas"), kSinDatosSalida);
+  const THistCatalogos oCat{&oTablas.oDbfGanaderia, &oTablas.oDbfGanBaja, &oTablas.oDbfEvento,
+                            &oTablas.oDbfTrabajo, &oTablas.oDbfControlador};
+  QString cTexto = CSVFILA({QStringLiteral("Fecha"), QStringLiteral("Hora"), QStringLiteral("Usuario"),
+                            QStringLiteral("Entrada"), QStringLiteral("Vida"), QStringLiteral("Cambio"),
+                            QStringLiteral("Columna"), QStringLiteral("Antes"),
+                            QString::fromUtf8("Después"), QStringLiteral("Confirmado")});
+  // The day of each life's entry, for the farm that held a code that day.
+  std::map<std::pair<uint32_t, uint32_t>, int32_t> aDia;
+  for (const THistLinea& l : aLineas) {
+    const auto oVida = std::make_pair(l.nEntrada, l.nVida);
+    if (const int32_t n = HISTDIA(l); n != 0) aDia[oVida] = n;
+    if (l.nClase == THistClase::kCambio && l.cCampo == "FECHA") xb::ParseDtos(l.cDespues, &aDia[oVida]);
+    const int32_t nDia = aDia.count(oVida) ? aDia[oVida] : l.nFecha;
+    QString cAntes, cDespues, cColumna;
+    switch (l.nClase) {
+      case THistClase::kCambio:
+        cColumna = HISTCOLUMNA(l.cCampo);
+        cAntes = HISTVALOR(l.cCampo, l.cAntes, nDia, oCat);
+        cDespues = HISTVALOR(l.cCampo, l.cDespues, nDia, oCat);
+        break;
+      case THistClase::kBaja:
+        cAntes = HISTENTRADATXT(l.cAntes, oCat);
+        break;
+      default:
+        cDespues = HISTENTRADATXT(l.cDespues, oCat);
+        break;
+    }
+    const QString cHora = QString::fromStdString(l.cHora);
+    cTexto += CSVFILA({DTOC2(QDate::fromJulianDay(l.nFecha)),
+                       cHora.left(2) + QLatin1Char(':') + cHora.mid(2, 2) + QLatin1Char(':') + cHora.mid(4, 2),
+                       xb::qt::FromAnsi(l.cUsuario), QString::number(l.nEntrada), QString::number(l.nVida),
+                       HISTCLASETXT(l.nClase), cColumna, cAntes, cDespues,
+                       l.lConfirmada ? QStringLiteral("S") : QStringLiteral("N")});
+  }
+  QSaveFile f(cCsv);
+  const QByteArray cDatos = QByteArray("\xEF\xBB\xBF") + cTexto.toUtf8();
+  if (!f.open(QIODevice::WriteOnly) || f.write(cDatos) != cDatos.size() || !f.commit()) {
+    return Dice(QStringLiteral("No se ha podido escribir ") + cCsv, kFallo);
+  }
+  std::printf("%s: %zu %s\n", cCsv.toLocal8Bit().constData(), aLineas.size(),
+              aLineas.size() == 1 ? "línea" : "líneas");
+  return kEscrito;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +209,7 @@ int main(int argc, char** argv) {
   // Nobody is there to answer a dialog.
   SETMENSAJESCONSOLA([](const QString& cTexto) { Dice(cTexto, 0); });
   const QStringList aArgs = app.arguments().mid(1);
-  if (aArgs.isEmpty()) return Uso(QStringLiteral("Falta el informe: pendientes, general, semana, ical, csv o planificacion"));
+  if (aArgs.isEmpty()) return Uso(QStringLiteral("Falta el informe: pendientes, general, semana, ical, csv, planificacion o historial"));
   const QString cInforme = aArgs.first();
   if (PideAyuda(cInforme)) return kEscrito;
   const std::map<QString, std::pair<QStringList, QString>> aInformes = {
@@ -159,6 +220,7 @@ int main(int argc, char** argv) {
       {"ical", {{"--tecnico", "--desde", "--hasta", "--ics"}, "ics"}},
       {"csv", {{"--desde", "--hasta", "--csv"}, "csv"}},
       {"planificacion", {{"--dia", "--pdf"}, "pdf"}},
+      {"historial", {{"--desde", "--hasta", "--entrada", "--csv"}, "csv"}},
   };
   const auto itInforme = aInformes.find(cInforme);
   if (itInforme == aInformes.end()) return Uso(QStringLiteral("Informe desconocido: ") + cInforme);
@@ -216,6 +278,21 @@ int main(int argc, char** argv) {
     TPlanTablas oPlan;
     if (!oPlan.Abre()) return Dice(oPlan.cError, kFallo);
     return Resultado(INFPLANIFICACION(oPlan.Lee(dDia, true), QString::fromUtf8("Planificación semanal")), cFichero);
+  }
+  if (cInforme == QLatin1String("historial")) {
+    QDate dDesde, dHasta;
+    if (!LeeFecha(aOpc, "desde", &dDesde) || !LeeFecha(aOpc, "hasta", &dHasta)) return kOpcionMala;
+    if (dHasta < dDesde) {
+      return Dice(QStringLiteral("La fecha final no puede ser anterior a la inicial"), kOpcionMala);
+    }
+    uint32_t nEntrada = 0;
+    if (aOpc.count("entrada")) {
+      bool lOk = false;
+      nEntrada = aOpc["entrada"].trimmed().toUInt(&lOk);
+      if (!lOk || nEntrada == 0) return Uso(QStringLiteral("Entrada incorrecta: ") + aOpc["entrada"]);
+    }
+    if (!oTablas.Abre()) return Dice(oTablas.cError, kFallo);
+    return Historial(oTablas, dDesde, dHasta, nEntrada, cFichero);
   }
   if (cInforme == QLatin1String("ical") || cInforme == QLatin1String("csv")) {
     QDate dDesde, dHasta;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "data/historial.h"
+#include "data/historial_dias.h"
 #include "data/make_files.h"
 #include "errors/error_handler.h"
 #include "errors/errores_hst.h"
@@ -16,6 +18,7 @@
 #include "lib/traducciones.h"
 #include "mail/envia_errores.h"
 #include "qt/layout_font.h"
+#include "qt/text_codec.h"
 #include "shell/frm_main.h"
 #include "shell/start_check.h"
 
@@ -62,6 +65,10 @@ int INICIO(QApplication& oApp) {
   for (const std::string& cFallo : RECUPERAIMPORTACION()) ERROR(QString::fromStdString(cFallo));
   if (oArgs.lA) MAKEFILES();
   MAKEINDICES(oArgs.lI);
+  // Before any window opens the diary: every diary write of this seat leaves its lines.
+  HISTUSUARIO(xb::qt::ToAnsi(WNETGETUSER()));
+  HISTINSTALA();
+  HISTPURGADIARIA();
 
   TFrmMain oMain;
   QObject::connect(&oMain, &TFrmMain::Cerrado, &oApp, &QCoreApplication::quit,

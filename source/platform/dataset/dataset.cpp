@@ -30,7 +30,30 @@ std::string BaseAlias(const std::string& table) {
   return port::UpperAscii(base);
 }
 
+// Watchers by upper-case file name. Set at start-up, before any table opens, and read
+// by every opening: the program's datasets all live on its one thread.
+std::map<std::string, Dataset::Handler>& TableWatchers() {
+  static std::map<std::string, Dataset::Handler> watchers;
+  return watchers;
+}
+
+const Dataset::Handler* TableWatcher(const std::string& table) {
+  const auto& all = TableWatchers();
+  if (all.empty()) return nullptr;
+  auto it = all.find(port::UpperAscii(port::BaseName(port::NativePath(table))));
+  return it == all.end() ? nullptr : &it->second;
+}
+
 }  // namespace
+
+void Dataset::WatchTable(const std::string& file_name, Handler attach) {
+  const std::string name = port::UpperAscii(port::BaseName(port::NativePath(file_name)));
+  if (attach) {
+    TableWatchers()[name] = std::move(attach);
+  } else {
+    TableWatchers().erase(name);
+  }
+}
 
 // ---------------------------------------------------------------- Impl helpers
 
@@ -150,6 +173,12 @@ bool Dataset::Open() {
     status_ = Status::InUse("no free work area for " + table);
     Fail(Fault::kOther, table);
     m.dbf.reset();
+    return false;
+  }
+  if (const Handler* watch = TableWatcher(table); watch != nullptr && !(*watch)(*this)) {
+    if (status_.ok()) status_ = Status::InvalidArgument("the watcher of " + table + " refused it");
+    Fail(Fault::kOther, table);
+    Close();
     return false;
   }
   if (on_open && !on_open(*this)) {

@@ -49,6 +49,31 @@ class Dataset {
   Handler on_open;                 // attaches index files (AddIndex); false = fail
   Handler on_post_open;            // attaches hooks and calculated fields
 
+  // --- Watching writes ---
+  enum class WriteKind { kAppend, kChange, kDelete };
+  // One record write about to happen. `before`: the record's bytes as read under its
+  // lock (a deleted record that an append takes again: its blanked bytes; a record
+  // appended at the end: empty). `after`: the bytes about to be written.
+  struct RecordWrite {
+    WriteKind kind;
+    uint32_t recno;
+    const std::string& before;
+    const std::string& after;
+  };
+  // Called under the record's lock (for an append at the end, under the table's append
+  // locks too, once the record's number is known), before any byte of the record or of
+  // its index entries is written. A failure writes nothing: the write fails with that
+  // status and is reported as a failed write. It runs for writes through Update and
+  // Delete only; a layer that must see every change of a table watches it through
+  // WatchTable, so that no dataset opened on it anywhere can write unseen.
+  using WriteWatcher = std::function<Status(Dataset&, const RecordWrite&)>;
+  WriteWatcher on_write;
+  // For the whole process: every dataset that opens a table of this file name (no
+  // folder, any case) gets `attach` called once the table is open and before
+  // on_open; it usually sets on_write. False from `attach` fails the opening. An
+  // empty `attach` stops watching that name.
+  static void WatchTable(const std::string& file_name, Handler attach);
+
   // Attaches an index file by name (from on_open, or later). Its first tag becomes the
   // controlling order when no order is set yet.
   bool AddIndex(const std::string& file);

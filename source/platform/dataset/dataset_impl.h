@@ -11,6 +11,8 @@
 namespace xb {
 
 struct Dataset::Impl {
+  using WriteKind = Dataset::WriteKind;
+  using RecordWrite = Dataset::RecordWrite;
   Dataset* self = nullptr;
   std::unique_ptr<DbfTable> dbf;
   std::vector<std::unique_ptr<CdxFile>> indexes;
@@ -61,6 +63,12 @@ struct Dataset::Impl {
   void SyncCursorToRecord();
   void CatchUpCursor();
   std::string BlankRecord() const;
+  // Tells the write watcher (if any) about a write about to happen: see on_write.
+  Status Watch(WriteKind kind, uint32_t recno, const std::string& before,
+               const std::string& after) const {
+    if (!self->on_write) return Status::Ok();
+    return self->on_write(*self, RecordWrite{kind, recno, before, after});
+  }
   // The modified buffered values (set hooks applied) written over a copy of `base`.
   Status MergeBuffer(const std::string& base, std::string* out) const;
 };

@@ -15,6 +15,12 @@
 // both found the same free record must not write into one record. Otherwise a record
 // is appended under the header lock.
 //
+// A write watcher (on_write) is told of each write under the record's lock before any
+// byte moves, so that what it keeps beside the table (the diary's history) is written
+// first: a seat killed in between leaves a note of a write that did not happen, never
+// a write without its note. It runs before the index update lock is taken, except for
+// an append at the end, whose number is known only under the append locks.
+//
 // Lock order, so that two seats never wait for each other in a circle: record lock,
 // then index update lock; or index update lock, then header lock (appends). Nobody
 // waits for a record lock while holding the index or the header lock.
@@ -187,7 +193,8 @@ bool Dataset::Update() {
             if (still_free) {
               std::string rec;
               s = m.MergeBuffer(m.dbf->BlankRecord(), &rec);
-              IndexUpdate iu(All(m.indexes), m.policy());
+              if (s.ok()) s = m.Watch(WriteKind::kAppend, candidate, fresh, rec);
+              IndexUpdate iu(s.ok() ? All(m.indexes) : std::vector<CdxFile*>(), m.policy());
               if (s.ok()) s = iu.status();
               if (s.ok()) s = iu.Mark(candidate);
               if (s.ok()) s = m.dbf->WriteRecord(candidate, rec);
@@ -225,7 +232,13 @@ bool Dataset::Update() {
       // the index lock first); the record stays locked until its entries are in.
       uint32_t recno = 0;
       s = RetryWhileLocked(m.policy(), [&] {
-        return m.dbf->AppendLocked(rec, [&](uint32_t n) { return iu.Mark(n); }, &recno);
+        return m.dbf->AppendLocked(
+            rec,
+            [&](uint32_t n) {
+              XB_RETURN_IF_ERROR(m.Watch(WriteKind::kAppend, n, std::string(), rec));
+              return iu.Mark(n);
+            },
+            &recno);
       });
       if (!s.ok()) {
         status_ = s;
@@ -269,6 +282,7 @@ bool Dataset::Update() {
   std::string fresh, rec;
   s = m.dbf->ReadRecord(recno, &fresh);
   if (s.ok()) s = m.MergeBuffer(fresh, &rec);
+  if (s.ok() && rec != fresh) s = m.Watch(WriteKind::kChange, recno, fresh, rec);
   if (s.ok() && rec != fresh) {
     // Index files whose entries stay as they are need not be locked: the record lock
     // already keeps everyone else off this record's entries.
@@ -320,15 +334,19 @@ bool Dataset::Delete() {
     if (reuse_deleted) {
       std::string blank = m.dbf->BlankRecord();
       blank[0] = '*';
-      IndexUpdate iu(All(m.indexes), m.policy());
-      s = iu.status();
+      s = m.Watch(WriteKind::kDelete, recno, fresh, blank);
+      IndexUpdate iu(s.ok() ? All(m.indexes) : std::vector<CdxFile*>(), m.policy());
+      if (s.ok()) s = iu.status();
       if (s.ok()) s = iu.Mark(recno);
       if (s.ok()) s = m.dbf->WriteRecord(recno, blank);
       if (s.ok()) s = iu.Apply(recno, fresh, blank);
       Status fin = iu.Finish();
       if (s.ok()) s = fin;
     } else {
-      s = m.dbf->SetDeleted(recno, true);
+      std::string flagged = fresh;
+      flagged[0] = '*';
+      s = m.Watch(WriteKind::kDelete, recno, fresh, flagged);
+      if (s.ok()) s = m.dbf->SetDeleted(recno, true);
     }
   }
   m.dbf->UnlockRecord(recno);

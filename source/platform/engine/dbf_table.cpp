@@ -288,6 +288,22 @@ Status DbfTable::AppendLocked(const std::string& rec, const AppendHook& before,
   return impl_->AppendRecords(rec, before, before != nullptr, recno);
 }
 
+Status DbfTable::AppendFilled(std::string* rec, const AppendFill& fill, uint32_t* recno) {
+  const uint16_t rec_len = impl_->info.record_length;
+  if (rec->size() != rec_len) {
+    return Status::InvalidArgument(path() + ": a record is " + std::to_string(rec_len) +
+                                   " bytes, not " + std::to_string(rec->size()));
+  }
+  // Impl::AppendRecords copies the bytes only after its `before` hook has run, so what
+  // `fill` writes into the record is what reaches the file.
+  const AppendHook before = [&](uint32_t n) {
+    XB_RETURN_IF_ERROR(fill(n, rec));
+    if (rec->size() != rec_len) return Status::InvalidArgument(path() + ": the record changed length");
+    return Status::Ok();
+  };
+  return impl_->AppendRecords(*rec, before, true, recno);
+}
+
 Status DbfTable::AppendRecords(std::string_view recs, uint32_t* first) {
   return impl_->AppendRecords(recs, nullptr, false, first);
 }
@@ -337,6 +353,7 @@ Status DbfTable::Impl::AppendRecords(std::string_view recs, const AppendHook& be
       return s;
     }
   }
+  // Copied only now: AppendFilled's hook may have written into them.
   std::string bytes;
   bytes.reserve(recs.size() + 1);
   bytes.append(recs);

@@ -92,6 +92,11 @@ class DbfTable {
   // unlocks it).
   using AppendHook = std::function<Status(uint32_t recno)>;
   Status AppendLocked(const std::string& rec, const AppendHook& before, uint32_t* recno);
+  // The same for a record that holds its own number: `fill` is given the number and
+  // the record, under the append locks and the record's lock, and may change the
+  // record's bytes (never its length) before any of them reaches the file.
+  using AppendFill = std::function<Status(uint32_t recno, std::string* rec)>;
+  Status AppendFilled(std::string* rec, const AppendFill& fill, uint32_t* recno);
   // The same for several whole records at once (one write and one header update),
   // for copies that fill a new table; *first is the number of the first of them.
   Status AppendRecords(std::string_view recs, uint32_t* first);

@@ -142,6 +142,8 @@ bool MAKEDEMO(const QString& cDir, const QDate& dHoy, QString* cError) {
                                      DEMOTRABAJOS(),   DEMOEVENTOS(),  DEMOFIESTAS(dHoy),
                                      // No repetition yet: its table, empty.
                                      {"REPETICION", ESTRUCTURA("REPETICION"), {}, {}},
+                                     // The demo's entries are older than the history.
+                                     {"HISTORIA", ESTRUCTURA("HISTORIA"), {}, {}},
                                      DEMOJORNEL(dHoy)};
   for (const TDemoTabla& t : aTablas) {
     const TFileDat oDat = FILEDAT(t.cAlias);
