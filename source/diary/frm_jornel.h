@@ -132,6 +132,9 @@ class TFrmJornel : public TFormFolder {
   // To the first entry of a day; "No existen entradas del día indicado" when the day
   // has none, and the cursor stays where it was. False then.
   bool IrAFecha(const QDate& dFecha);
+  // Puts the cursor on a diary record (an entry just brought back), clearing the
+  // selection; a record the view's bounds or filter hide leaves the cursor as it was.
+  void VeEntrada(uint32_t nRecno);
   // Hides the entries that are done or cancelled, or shows them again.
   void SetFiltro();
   // "H" today, "S" this week, "P" next week, "T" everything: only the first letter

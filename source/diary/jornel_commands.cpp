@@ -8,6 +8,7 @@
 #include "data/jornel_borra.h"
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
+#include "diary/frm_historial.h"
 #include "diary/frm_notas.h"
 #include "diary/jornel_export.h"
 #include "diary/jornel_repeticion.h"
@@ -49,6 +50,15 @@ bool TFrmJornel::IrAFecha(const QDate& dFecha) {
   }
   Sincroniza();
   return true;
+}
+
+void TFrmJornel::VeEntrada(uint32_t nRecno) {
+  if (!oDbfJornel->active()) return;
+  oBrowse->ClearSelection();
+  const xb::Dataset::State oAntes = oDbfJornel->SaveState();
+  oDbfJornel->GoTo(nRecno);
+  if (oDbfJornel->Eof() || oDbfJornel->RecNo() != nRecno) oDbfJornel->RestoreState(oAntes);
+  Sincroniza();
 }
 
 // ------------------------------------------------------------ narrowing the list
@@ -231,6 +241,8 @@ void TFrmJornel::CreaPopup() {
       {"&Copiar", "Copy16", "Duplicar la entrada en la jornel",
        [this] { JornelEdit(false, true); }},
       {"&Notas", "Nota16", "Anotaciones en formato de texto libre", [this] { MnuNotas(); }},
+      {"&Historial de la entrada", "", "Quién ha cambiado la entrada, cuándo y qué",
+       [this] { MNUHISTORIAL(this); }},
       {nullptr, "", "", {}},
       {"Exportar a ca&lendario...", "", "Grabar las citas pendientes del técnico como fichero de calendario",
        [this] { MNUEXPORTACALENDARIO(this); }},
