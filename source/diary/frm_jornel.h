@@ -158,7 +158,8 @@ class TFrmJornel : public TFormFolder {
   // The entries the commands act on: the grid's selection in the list's order, or
   // the entry under the cursor alone.
   std::vector<uint32_t> Seleccion();
-  // More than one entry is selected.
+  // The commands act on a selection, not on the cursor's entry alone: more than one
+  // entry selected, or one that is not the cursor's.
   bool HayVarias();
   // "dd/mm/yy HH:MM CODE  Name": an entry as the messages name it.
   QString NombreEntrada(xb::Dataset& oDbf);

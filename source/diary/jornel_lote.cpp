@@ -75,7 +75,13 @@ std::vector<uint32_t> TFrmJornel::Seleccion() {
   return oBrowse->Selection();
 }
 
-bool TFrmJornel::HayVarias() { return oBrowse->HasSelection() && Seleccion().size() > 1; }
+bool TFrmJornel::HayVarias() {
+  if (!oBrowse->HasSelection()) return false;
+  // One entry left selected that is not the cursor's (Ctrl+click took the cursor's
+  // out): the command is for that one, not for the entry under the cursor.
+  const std::vector<uint32_t> aRecnos = Seleccion();
+  return !(aRecnos.size() == 1 && HayEntrada() && aRecnos.front() == oDbfJornel->RecNo());
+}
 
 QString TFrmJornel::NombreEntrada(xb::Dataset& oDbf) {
   QString cNombre = BrowseFieldText(oDbf, "TxtFecha");
@@ -185,6 +191,7 @@ void TFrmJornel::AvisaLote(QStringList aFallos, int nTotal, int nAvisadas) {
 
 void TFrmJornel::CampoEnLote(const char* cCampo, const std::string& cValor) {
   const std::vector<uint32_t> aRecnos = Seleccion();
+  if (aRecnos.empty()) return;
   const QStringList aFallos = EnLote(aRecnos, [this, cCampo, &cValor](QString*) {
     oDbfJornel->Edit();
     oDbfJornel->FieldPut(cCampo, xb::Value::Char(cValor));
@@ -195,6 +202,7 @@ void TFrmJornel::CampoEnLote(const char* cCampo, const std::string& cValor) {
 
 void TFrmJornel::BajaEnLote() {
   const std::vector<uint32_t> aRecnos = Seleccion();
+  if (aRecnos.empty()) return;
   // Only pending entries may go, as with one: the others are counted before asking.
   int nBorrables = 0;
   {

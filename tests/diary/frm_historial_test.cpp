@@ -4,7 +4,10 @@
 // deleted entry back with its note, onto a slot another entry took meanwhile.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -19,6 +22,8 @@
 #include "diary/frm_jornel.h"
 #include "diary_fixture.h"
 #include "lib/config.h"
+#include "lib/frm_preview.h"
+#include "lib/show_hook.h"
 #include "lib/date_input.h"
 #include "diary/jornel_text.h"
 #include "lib/prn_canvas.h"
@@ -91,16 +96,31 @@ TEST(FrmHistorial, TheLinesOfRealWritesInTheGridsWords) {
   ASSERT_NE(evento_antes, evento_despues);
 
   std::vector<QStringList> filas;
-  QString entrada;
+  QString entrada, titulo;
+  // "&Imprimir" goes through the preview, which saves the pages as a PDF file.
+  const QString pdf = QString::fromStdString(d.File("historial.pdf"));
+  TShowHook<TFrmGuardaPdf>::Set([&](TFrmGuardaPdf* g) {
+    g->selectFile(pdf);
+    QMetaObject::invokeMethod(g, "accept");
+  });
+  TShowHook<TFrmPreview>::Set([&](TFrmPreview* v) {
+    titulo = v->windowTitle();
+    if (!qEnvironmentVariableIsEmpty("JORNEL_SCREENS")) jtest::Shoot(v, "historial_preview.png");
+    v->oPreview->oAccPdf->trigger();
+    v->close();
+  });
   TFrmHistorial::SetShowHook([&](TFrmHistorial* f) {
     filas = Filas(f->oLista);
     entrada = f->oEntrada->text();
     if (!qEnvironmentVariableIsEmpty("JORNEL_SCREENS")) jtest::Shoot(f, "historial_entrada.png");
+    f->oMnuImprimir->trigger();
     f->reject();
   });
   Ve(p.page, kJueves7);
   MNUHISTORIAL(p.page);
   TFrmHistorial::SetShowHook({});
+  TShowHook<TFrmPreview>::Set({});
+  TShowHook<TFrmGuardaPdf>::Set({});
 
   const QString pendiente = ESTADO(QStringLiteral(" "));
   const QString realizada = ESTADO(QStringLiteral("R"));
@@ -115,6 +135,19 @@ TEST(FrmHistorial, TheLinesOfRealWritesInTheGridsWords) {
     EXPECT_EQ(f[1], "10:15");
   }
   EXPECT_TRUE(entrada.startsWith(QStringLiteral("07/03/24 09:00"))) << entrada.toStdString();
+
+  EXPECT_EQ(titulo, "Historial de la entrada");
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+    GTEST_SKIP() << "pdftotext (Debian poppler-utils) is needed to read the printout";
+  }
+  QProcess pdftotext;
+  pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+  ASSERT_TRUE(pdftotext.waitForFinished(30000));
+  const QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput());
+  for (const QString& t : {QString("Historial de la entrada"), entrada, QString("marta"), QString("luis"),
+                           realizada, cancelada, QString::fromUtf8("Después")}) {
+    EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+  }
 }
 
 // Lines as the window and the printout show them: whole entries on additions and

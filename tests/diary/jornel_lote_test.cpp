@@ -14,6 +14,7 @@
 #include <map>
 #include <thread>
 
+#include "data/historial.h"
 #include "dataset/dataset.h"
 #include "diary/frm_jornel.h"
 #include "diary_fixture.h"
@@ -178,6 +179,13 @@ TEST(JornelLote, SelectingWithTheMouseAndTheKeys) {
 // other entry or field moves.
 TEST(JornelLote, TwoHundredDoneWhileAnotherSeatHoldsOne) {
   Diario d(QDate(2024, 3, 20));
+  struct ConHistoria {
+    ConHistoria() { HISTINSTALA(); }
+    ~ConHistoria() {
+      HISTDESINSTALA();
+      HISTCIERRA();
+    }
+  } historia;
   std::vector<uint32_t> dia;
   {
     OtroPuesto otro;
@@ -235,6 +243,18 @@ TEST(JornelLote, TwoHundredDoneWhileAnotherSeatHoldsOne) {
   // The selection and the cursor are where they were.
   EXPECT_EQ(Actual(p.page), dia[2]);
   EXPECT_EQ(p->Seleccion(), dia);
+  // Each entry changed has its own line on top of its addition; the one held, none.
+  for (uint32_t r : {dia[0], dia[199], retenida}) {
+    const std::vector<THistLinea> lineas = HISTENTRADA(r);
+    ASSERT_FALSE(lineas.empty()) << r;
+    if (r == retenida) {
+      EXPECT_EQ(lineas.front().nClase, THistClase::kAlta);
+    } else {
+      EXPECT_EQ(lineas.front().cCampo, "ESTADO");
+      EXPECT_EQ(lineas.front().cDespues, "R");
+      EXPECT_EQ(lineas.size(), 2u);
+    }
+  }
 }
 
 // The insemination marks and types on several: the mark follows what the cursor's
@@ -259,6 +279,17 @@ TEST(JornelLote, MarksAndTypesOnSeveral) {
     EXPECT_EQ(Campo("Jornel.dat", e, "CONFIRMADO"), "C") << e;
   }
   EXPECT_EQ(Campo("Jornel.dat", 3, "CONFIRMADO"), "");
+
+  // Ctrl+click took the cursor's entry out: what is left selected is acted on, not
+  // the entry under the cursor.
+  Click(p.page, 1);
+  Click(p.page, 2, Qt::ControlModifier);
+  Click(p.page, 2, Qt::ControlModifier);
+  ASSERT_EQ(Actual(p.page), 3u);
+  ASSERT_EQ(p->Seleccion(), (Lista_{2}));
+  p->SetSituacion("T");
+  EXPECT_EQ(Campo("Jornel.dat", 2, "ESTADO"), "T");
+  EXPECT_EQ(Campo("Jornel.dat", 3, "ESTADO"), "C");
   EXPECT_TRUE(r.texts().isEmpty()) << r.texts().join('|').toStdString();
 }
 
