@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "data/historial_dias.h"
+#include "data/historial_tabla.h"
 #include "diary/frm_historial.h"
 #include "diary/frm_jornel.h"
 #include "diary/historial_texto.h"
@@ -23,10 +24,30 @@
 
 namespace {
 
-// The deleted entry's values, as the entry's history window shows a deletion.
-QString Entrada(const THistBorrada& b, TFrmJornel* oJornel) {
-  const std::vector<THistFila> aFila = HISTFILAS({b.oBaja}, oJornel, HISTDIA(b.oBaja));
-  return aFila.empty() ? QString() : aFila.front().cAntes;
+// The deleted entry as the day view's messages name one: its day, time and farm or
+// event, then its job and technician.
+QString Entrada(const THistBorrada& b, const THistCatalogos& oCat) {
+  const std::string& cRegistro = b.oBaja.cAntes;
+  const int32_t nDia = HISTDIA(b.oBaja);
+  auto bValor = [&](const char* cCampo) {
+    for (const xb::FieldDef& f : HISTJORNEL()) {
+      if (f.name == cCampo && cRegistro.size() >= f.offset + f.width) {
+        return HISTVALOR(cCampo, cRegistro.substr(f.offset, f.width), nDia, oCat).trimmed();
+      }
+    }
+    return QString();
+  };
+  QStringList a;
+  for (const char* c : {"FECHA", "HORA", "EVENTO"}) {
+    const QString v = bValor(c);
+    if (!v.isEmpty()) a << v;
+  }
+  QString cTexto = a.join(QLatin1Char(' '));
+  for (const char* c : {"TRABAJO", "CONTROLA"}) {
+    const QString v = bValor(c);
+    if (!v.isEmpty()) cTexto += QStringLiteral(", ") + v;
+  }
+  return cTexto;
 }
 
 }  // namespace
@@ -122,6 +143,7 @@ bool TFrmBorradas::Busca() {
 }
 
 void TFrmBorradas::Llena() {
+  const THistCatalogos oCat = HISTCATALOGOS(oJornel_);
   oLista->clear();
   for (const THistBorrada& b : aBorradas) {
     const QString cSituacion = b.lRecuperada  ? QStringLiteral("Recuperada")
@@ -130,8 +152,9 @@ void TFrmBorradas::Llena() {
     const THistLinea& l = b.oBaja;
     auto* oItem = new QTreeWidgetItem(
         oLista, {DTOC2(JDNTODATE(l.nFecha)), SHOWHORA(QString::fromStdString(l.cHora.substr(0, 4))),
-                 xb::qt::FromAnsi(l.cUsuario).trimmed(), Entrada(b, oJornel_), cSituacion});
-    oItem->setToolTip(3, oItem->text(3));
+                 xb::qt::FromAnsi(l.cUsuario).trimmed(), Entrada(b, oCat), cSituacion});
+    // Every value the entry had, as its history shows the deletion.
+    oItem->setToolTip(3, HISTENTRADATXT(l.cAntes, oCat));
   }
   if (oLista->topLevelItemCount() > 0) oLista->setCurrentItem(oLista->topLevelItem(0));
   const int n = oLista->indexOfTopLevelItem(oLista->currentItem());

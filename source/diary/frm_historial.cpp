@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kAncho = 760;
+constexpr int kAncho = 900;
 constexpr int kAlto = 380;
 
 const char* const kTitulos[] = {"Fecha", "Hora", "Usuario", "Campo", "Antes", "Después"};
@@ -38,7 +38,7 @@ QString SinConfirmar(const QString& cCampo) { return cCampo + QStringLiteral(" (
 
 }  // namespace
 
-std::vector<THistFila> HISTFILAS(const std::vector<THistLinea>& aLineas, TFrmJornel* oJornel, int32_t nDia) {
+THistCatalogos HISTCATALOGOS(TFrmJornel* oJornel) {
   THistCatalogos oCat;
   if (oJornel != nullptr) {
     oCat.oGanaderia = oJornel->oDbfGanaderia.get();
@@ -47,6 +47,11 @@ std::vector<THistFila> HISTFILAS(const std::vector<THistLinea>& aLineas, TFrmJor
     oCat.oTrabajo = oJornel->oDbfTrabajo.get();
     oCat.oControlador = oJornel->oDbfControlador.get();
   }
+  return oCat;
+}
+
+std::vector<THistFila> HISTFILAS(const std::vector<THistLinea>& aLineas, TFrmJornel* oJornel, int32_t nDia) {
+  const THistCatalogos oCat = HISTCATALOGOS(oJornel);
   std::vector<THistFila> aFilas;
   aFilas.reserve(aLineas.size());
   for (const THistLinea& l : aLineas) {
@@ -137,7 +142,7 @@ void TFrmHistorial::CreateForm() {
   QStringList aTitulos;
   for (const char* c : kTitulos) aTitulos << QString::fromUtf8(c);
   oLista->setHeaderLabels(aTitulos);
-  const int aAnchos[] = {65, 45, 90, 170, 180};
+  const int aAnchos[] = {65, 45, 90, 150, 265};
   for (int i = 0; i < 5; ++i) oLista->setColumnWidth(i, aAnchos[i]);
   oLista->header()->setStretchLastSection(true);
   oCuerpo->addWidget(oLista, 1);

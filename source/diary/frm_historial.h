@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "data/historial.h"
+#include "diary/historial_texto.h"
 
 class QAction;
 class QFrame;
@@ -69,6 +70,9 @@ class TFrmHistorial : public QDialog {
   void CreateForm();
   void Llena();
 };
+
+// The day view's catalogues, which name the codes of the lines.
+THistCatalogos HISTCATALOGOS(TFrmJornel* oJornel);
 
 // The lines of an entry in the window's words, newest first. oJornel gives the
 // catalogues that name the codes; nDia is the entry's day (julian day number).

@@ -73,6 +73,7 @@ TEST(FrmHistorial, TheLinesOfRealWritesInTheGridsWords) {
   Diario d(QDate(2024, 3, 7));
   ConHistoria h;
   auto p = d.Abre();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(p.pages.get()));
   ASSERT_EQ(Actual(p.page), kJueves7);
   const QString evento_antes = Celda(p.page, kJueves7, TFrmJornel::kColEvento);
   const QString hoy = DTOC2(FECHAHOY());
@@ -127,7 +128,8 @@ TEST(FrmHistorial, TheLinesOfRealWritesInTheGridsWords) {
   const QString cancelada = ESTADO(QStringLiteral("C"));
   ASSERT_EQ(filas.size(), 3u);
   // Newest first: date, time, user, column, before, after.
-  EXPECT_EQ(filas[0].mid(2), (QStringList{"marta", "Evento", evento_antes, evento_despues}));
+  EXPECT_EQ(filas[0].mid(2), (QStringList{"marta", "Evento", evento_antes, evento_despues}))
+      << filas[0].join('|').toStdString();
   EXPECT_EQ(filas[1].mid(2), (QStringList{"luis", "Estado", realizada, cancelada}));
   EXPECT_EQ(filas[2].mid(2), (QStringList{"ana", "Estado", pendiente, realizada}));
   for (const QStringList& f : filas) {
