@@ -84,6 +84,7 @@ TEST(JornelLote, SelectingWithTheMouseAndTheKeys) {
     std::function<void(TFrmJornel*)> gesture;
     Lista_ expected;
     uint32_t cursor;
+    const char* shot = nullptr;  // a picture of the grid, with JORNEL_SCREENS
   };
   const Case cases[] = {
       {"nothing done: the entry under the cursor", [](TFrmJornel*) {}, {1}, 1},
@@ -94,7 +95,7 @@ TEST(JornelLote, SelectingWithTheMouseAndTheKeys) {
          Click(p, 4, Qt::ControlModifier);
          Click(p, 6, Qt::ControlModifier);
        },
-       {2, 5, 7}, 7},
+       {2, 5, 7}, 7, "lote_seleccion_ctrl.png"},
       {"Ctrl+click on a selected row takes it out",
        [](TFrmJornel* p) {
          Click(p, 1);
@@ -127,7 +128,7 @@ TEST(JornelLote, SelectingWithTheMouseAndTheKeys) {
          for (int i = 0; i < 3; ++i) Tecla(p, Qt::Key_Down, Qt::ShiftModifier);
          Tecla(p, Qt::Key_Up, Qt::ShiftModifier);
        },
-       {3, 4, 5}, 5},
+       {3, 4, 5}, 5, "lote_seleccion_shift.png"},
       {"Shift+Up above the anchor",
        [](TFrmJornel* p) {
          Click(p, 4);
@@ -171,6 +172,7 @@ TEST(JornelLote, SelectingWithTheMouseAndTheKeys) {
       if (r.cells.at(0).highlighted()) painted.push_back(r.recno);
     }
     EXPECT_EQ(painted, c.expected);
+    if (c.shot != nullptr && !qEnvironmentVariableIsEmpty("JORNEL_SCREENS")) jtest::Shoot(p.pages.get(), c.shot);
   }
 }
 
