@@ -92,16 +92,29 @@ std::string Campo(const xb::FieldDef& f, const std::string& cRegistro) {
 // --- Writing -----------------------------------------------------------------------
 
 xb::Status Anota(xb::Dataset& d, const xb::Dataset::RecordWrite& w) {
+  // The last diary written and its history: a bulk command writes one diary many times,
+  // and working out the folder's absolute name costs a look at the working directory.
+  static std::string cUltimo, cClaveUltima;
+  static THistTabla* oUltima = nullptr;
+  TEstado& e = Estado();
   THistTabla* h = nullptr;
-  const std::string cCarpeta = Carpeta(d);
-  // No history, no write: a change without its line is what this table must never hold.
-  XB_RETURN_IF_ERROR(Tabla(cCarpeta, true, &h));
+  const std::string& cRuta = d.dbf()->path();
+  auto it = cRuta == cUltimo ? e.aTablas.find(cClaveUltima) : e.aTablas.end();
+  if (it != e.aTablas.end() && it->second.get() == oUltima) {
+    h = oUltima;
+  } else {
+    // No history, no write: a change without its line is what this table must never hold.
+    XB_RETURN_IF_ERROR(Tabla(Carpeta(d), true, &h));
+    cUltimo = cRuta;
+    cClaveUltima = h->carpeta();
+    oUltima = h;
+  }
   const std::vector<xb::FieldDef>& aCampos = d.dbf()->fields();
   uint32_t nLinea = 0;
   switch (w.kind) {
     case xb::Dataset::WriteKind::kAppend: {
       TRecupera& r = Estado().oRecupera;
-      const bool lRecupera = r.lActiva && Absoluta(r.cCarpeta) == Absoluta(cCarpeta);
+      const bool lRecupera = r.lActiva && Absoluta(r.cCarpeta) == h->carpeta();
       std::string cLinea =
           h->Linea(lRecupera ? THistClase::kRecupera : THistClase::kAlta, w.recno, 0, "", "",
                    HISTTEXTOREG(aCampos, w.after), lRecupera ? r.nBaja : 0);
@@ -121,26 +134,23 @@ xb::Status Anota(xb::Dataset& d, const xb::Dataset::RecordWrite& w) {
         return xb::Status::NotFound(d.dbf()->path() + ": record " + std::to_string(w.recno) +
                                     " was deleted by another user");
       }
-      uint32_t nVida = 0;
-      bool lHay = false;
-      XB_RETURN_IF_ERROR(h->UltimaVida(w.recno, &nVida, &lHay));
-      for (const xb::FieldDef& f : aCampos) {
-        const std::string cAntes = Campo(f, w.before), cDespues = Campo(f, w.after);
-        if (cAntes == cDespues) continue;
-        std::string cLinea = h->Linea(THistClase::kCambio, w.recno, nVida, f.name,
-                                      HISTTEXTO(f, cAntes), HISTTEXTO(f, cDespues), 0);
-        XB_RETURN_IF_ERROR(h->Agrega(&cLinea, false, &nLinea));
-      }
-      return xb::Status::Ok();
+      return h->AgregaLineas(w.recno, true, [&](uint32_t nVida) {
+        std::vector<std::string> a;
+        for (const xb::FieldDef& f : aCampos) {
+          const std::string cAntes = Campo(f, w.before), cDespues = Campo(f, w.after);
+          if (cAntes == cDespues) continue;
+          a.push_back(h->Linea(THistClase::kCambio, w.recno, nVida, f.name, HISTTEXTO(f, cAntes),
+                               HISTTEXTO(f, cDespues), 0));
+        }
+        return a;
+      }, &nLinea);
     }
     case xb::Dataset::WriteKind::kDelete: {
       if (!w.before.empty() && w.before[0] == '*') return xb::Status::Ok();  // nothing to delete
-      uint32_t nVida = 0;
-      bool lHay = false;
-      XB_RETURN_IF_ERROR(h->UltimaVida(w.recno, &nVida, &lHay));
-      std::string cLinea =
-          h->Linea(THistClase::kBaja, w.recno, nVida, "", HISTTEXTOREG(aCampos, w.before), "", 0);
-      return h->Agrega(&cLinea, false, &nLinea);
+      return h->AgregaLineas(w.recno, true, [&](uint32_t nVida) {
+        return std::vector<std::string>{
+            h->Linea(THistClase::kBaja, w.recno, nVida, "", HISTTEXTOREG(aCampos, w.before), "", 0)};
+      }, &nLinea);
     }
   }
   return xb::Status::Ok();
@@ -195,7 +205,14 @@ void Confirma(const std::vector<xb::FieldDef>& aCampos, std::vector<THistLinea>*
   for (size_t i = aVida->size(); i-- > 0;) {
     THistLinea& l = (*aVida)[i];
     if (l.nClase == THistClase::kBaja) {
-      l.lConfirmada = i + 1 == aVida->size() && (!lUltima || !oActual);
+      // Not done: nothing followed it and the record still holds what it deleted. A
+      // record that holds something else was freed and taken by another program (its
+      // additions leave no line).
+      bool lIgual = lUltima && oActual.has_value();
+      for (const xb::FieldDef& f : aCampos) {
+        if (lIgual && Campo(f, *oActual) != Valor(f, l, false)) lIgual = false;
+      }
+      l.lConfirmada = i + 1 == aVida->size() && !lIgual;
       for (const xb::FieldDef& f : aCampos) aVisto[f.name] = Valor(f, l, false);
       continue;
     }
@@ -217,11 +234,15 @@ void Confirma(const std::vector<xb::FieldDef>& aCampos, std::vector<THistLinea>*
 // One life read and checked.
 xb::Status VidaConfirmada(THistTabla* h, TDiario& d, uint32_t nEntrada, uint32_t nVida,
                           std::vector<THistLinea>* aVida) {
+  // The entry before its lines: its lines are written before its bytes, so every line
+  // of the write the entry shows is found; read the other way round, a seat writing
+  // in between would leave an entry newer than the lines read.
+  const std::optional<std::string> oActual = d.Actual(nEntrada);
   XB_RETURN_IF_ERROR(h->LineasVida(nEntrada, nVida, aVida));
   uint32_t nUltima = 0;
   bool lHay = false;
   XB_RETURN_IF_ERROR(h->UltimaVida(nEntrada, &nUltima, &lHay));
-  Confirma(h->jornel(), aVida, nUltima == nVida, d.Actual(nEntrada));
+  Confirma(h->jornel(), aVida, nUltima == nVida, oActual);
   return xb::Status::Ok();
 }
 
@@ -259,9 +280,11 @@ std::string FechaTexto(int32_t nFecha) {
 xb::Status Recuperada(THistTabla* h, TDiario& d, const THistLinea& b, bool* lSi, uint32_t* nNueva) {
   *lSi = false;
   *nNueva = 0;
-  if (b.nEnlace <= 0) return xb::Status::Ok();
+  // ENLACE: the line that brought it back, kept negative once past the period.
+  const int64_t nR = b.nEnlace < -1 ? -b.nEnlace : b.nEnlace;
+  if (nR <= 0) return xb::Status::Ok();
   THistLinea r;
-  XB_RETURN_IF_ERROR(h->Lee(static_cast<uint32_t>(b.nEnlace), &r));
+  XB_RETURN_IF_ERROR(h->Lee(static_cast<uint32_t>(nR), &r));
   if (r.nClase != THistClase::kRecupera) return xb::Status::Ok();
   XB_RETURN_IF_ERROR(LineaConfirmada(h, d, r, lSi));
   if (*lSi) *nNueva = r.nEntrada;
@@ -398,7 +421,7 @@ std::vector<THistBorrada> HISTBORRADAS(int32_t nDesde, int32_t nHasta, int nDias
     if (s.ok()) s = LineaConfirmada(h, d, b.oBaja, &lHecha);
     if (!s.ok() || !lHecha) continue;
     if (s.ok()) s = Recuperada(h, d, b.oBaja, &b.lRecuperada, &b.nNueva);
-    b.lRecuperable = !b.lRecuperada && b.oBaja.nEnlace != -1 && nHoy - b.oBaja.nFecha <= nDias;
+    b.lRecuperable = !b.lRecuperada && b.oBaja.nEnlace >= 0 && nHoy - b.oBaja.nFecha <= nDias;
     aOut.push_back(std::move(b));
   }
   if (!s.ok()) {
@@ -461,7 +484,7 @@ bool HISTRECUPERA(uint32_t nLineaBaja, int nDias, uint32_t* nNueva, std::string*
   int32_t nHoy = 0;
   std::string cHora;
   HISTAHORA(&nHoy, &cHora);
-  if (b.nEnlace == -1 || nHoy - b.nFecha > nDias) {
+  if (b.nEnlace < 0 || nHoy - b.nFecha > nDias) {
     Dice(cError, "La entrada se borró el " + FechaTexto(b.nFecha) +
                      " y solo se pueden recuperar las borradas en los últimos " +
                      std::to_string(nDias) + " días.");
@@ -502,7 +525,8 @@ bool HISTRECUPERA(uint32_t nLineaBaja, int nDias, uint32_t* nNueva, std::string*
 
 int HISTPURGA(int nDias, const std::string& cCarpeta) {
   THistTabla* h = nullptr;
-  xb::Status s = Tabla(cCarpeta, true, &h);
+  xb::Status s = Tabla(cCarpeta, false, &h);
+  if (s.IsNotFound()) return 0;  // no history yet: nothing was kept
   if (!s.ok()) return -1;
   int32_t nHoy = 0;
   std::string cHora;
@@ -511,15 +535,16 @@ int HISTPURGA(int nDias, const std::string& cCarpeta) {
   if (!h->PrimeraDesde(nHoy - nDias, &nCorte).ok()) return -1;
   const xb::FieldDef& oClase = HISTESTRUCTURA()[5];
   const xb::FieldDef& oEnlace = HISTESTRUCTURA()[9];
-  // Back from the cut to the last deletion an earlier purge finished with: every one
-  // before it was handled then. Then forward, so that a deletion that cannot be handled
-  // now (its line locked) stops the work where the next purge takes it up.
+  // Every deletion a purge handles is left with a negative ENLACE. Back from the cut to
+  // the last one so marked: every deletion before it was handled then. Then forward, so
+  // that a deletion that cannot be handled now (its line locked) stops the work where
+  // the next purge takes it up.
   uint32_t nDesde = 1;
   std::string cRec;
   for (uint32_t n = nCorte; n-- > 1;) {
     if (!h->LeeBytes(n, &cRec).ok()) return -1;
     if (cRec[oClase.offset] != 'B') continue;
-    if (xb::DecodeField(oEnlace, std::string_view(cRec).substr(oEnlace.offset, oEnlace.width)).num == -1) {
+    if (xb::DecodeField(oEnlace, std::string_view(cRec).substr(oEnlace.offset, oEnlace.width)).num < 0) {
       nDesde = n + 1;
       break;
     }
@@ -538,10 +563,12 @@ int HISTPURGA(int nDias, const std::string& cCarpeta) {
     if (s.ok()) s = LineaConfirmada(h, d, b, &lHecha);
     if (s.ok() && lHecha) s = Recuperada(h, d, b, &lYa, &nYa);
     // A deletion that did not happen, or was brought back, keeps its note where it is.
-    const bool lLibera = s.ok() && lHecha && !lYa && b.nEnlace != -1;
+    // Either way the deletion is past bringing back: -1, or minus the line that brought
+    // it back (never -1: that line comes after the deletion's).
+    const bool lLibera = s.ok() && lHecha && !lYa && b.nEnlace >= 0;
     // Marked before the note goes: a seat killed in between leaves a note nobody
     // reaches, never a number freed twice (it may belong to another note by then).
-    if (lLibera) s = h->PonEnlace(n, -1);
+    if (s.ok() && b.nEnlace >= 0) s = h->PonEnlace(n, lYa ? -b.nEnlace : -1);
     h->dbf()->UnlockRecord(n);
     if (!s.ok()) break;
     if (!lLibera) continue;

@@ -21,9 +21,9 @@
 //   CAMPO    C 10  the diary field (C lines); blank otherwise
 //   ANTES    C 36  C: the field's old value; B: the whole entry as it was
 //   DESPUES  C 36  C: the field's new value; A and R: the whole entry as written
-//   ENLACE   N 10  B: the R line that brought the entry back, 0 while nobody has, -1
-//                  once it can no longer be brought back (its note was freed);
-//                  R: the B line it came from
+//   ENLACE   N 10  B: the R line that brought the entry back, 0 while nobody has;
+//                  once past the recoverable period (HISTPURGA) -1, its note freed, or
+//                  minus the R line when it was brought back; R: the B line it came from
 //
 // Values are the diary's bytes as stored (FECHA as YYYYMMDD, NUMERO right-aligned),
 // except NOTAS, which is the note's number in 8 hexadecimal digits (blanks for none) so
@@ -43,7 +43,9 @@
 // is what the field held when the next line was written, so it equals the previous
 // line's new value, and the last line's new value is what the entry holds now). A line
 // that breaks its chain did not happen and comes back with lConfirmada false ("sin
-// confirmar"). Changes made by other programs that share the folder leave no line.
+// confirmar"); a deletion did not happen when nothing followed it and the record still
+// holds what it deleted. Changes made by other programs that share the folder leave no
+// line, so a Jornel line their change follows may show as not done.
 #pragma once
 
 #include <cstdint>
@@ -149,7 +151,8 @@ bool HISTRECUPERA(uint32_t nLineaBaja, int nDias, uint32_t* nNueva, std::string*
 // --- Retention ---
 
 // Frees the notes of the entries deleted more than nDias days ago and never brought
-// back, and marks those deletions as no longer recoverable (ENLACE -1). The history
+// back, and marks every deletion past the period as handled (ENLACE -1, or minus the
+// line that brought it back), so that the next purge starts after the last one. The history
 // lines themselves stay. Each deletion is handled under its line's record lock (so
 // never while a seat recovers it), marked before its note is freed (a seat killed in
 // between leaves a note unreachable, never a note number freed twice). Returns the

@@ -266,14 +266,53 @@ xb::Status THistTabla::Agrega(std::string* cLinea, bool lVidaPropia, uint32_t* n
           }
           return cdx_->MarkRecord(nNuevo);
         },
-        &n);
+        &n, false);
   });
   if (s.ok()) s = cdx_->UpdateRecordKeys(n, std::string_view(), *cLinea);
   const xb::Status fin = cdx_->EndUpdate();
   if (s.ok()) s = fin;
-  if (n != 0) dbf_->UnlockRecord(n);
   if (s.ok()) *nLinea = n;
   return s;
+}
+
+xb::Status THistTabla::AgregaLineas(
+    uint32_t nEntrada, bool lBuscaVida,
+    const std::function<std::vector<std::string>(uint32_t nVida)>& bLineas, uint32_t* nUltima) {
+  std::vector<std::string> aLineas;
+  // One index update per line, as a dataset writes one record per update: the engine
+  // mends after a dead writer the one record it named, so an update must not hold
+  // the entries of two.
+  for (size_t i = 0; i == 0 || i < aLineas.size(); ++i) {
+    xb::Status s = xb::RetryWhileLocked(politica, [&] { return cdx_->BeginUpdate(); });
+    if (!s.ok()) return s;
+    if (i == 0) {
+      uint32_t nVida = 0;
+      bool lHay = false;
+      // Under the update lock the look reads the file as it is, without a lock of its
+      // own, and the pages it reads serve the insert that follows.
+      if (lBuscaVida) s = UltimaVida(nEntrada, &nVida, &lHay);
+      if (s.ok()) aLineas = bLineas(nVida);
+    }
+    uint32_t n = 0;
+    if (s.ok() && i < aLineas.size()) {
+      // Named in the index before its bytes are written, as a dataset's append names
+      // its record: a seat killed in between leaves the line's entry to be mended by
+      // the next one. The new line is not locked: nobody changes a line but to mark a
+      // deletion (HISTRECUPERA, HISTPURGA), which finds it only through the index, or
+      // reads it through the index first, so after this update.
+      s = xb::RetryWhileLocked(politica, [&] {
+        return dbf_->AppendFilled(
+            &aLineas[i], [&](uint32_t nNuevo, std::string*) { return cdx_->MarkRecord(nNuevo); }, &n,
+            false);
+      });
+      if (s.ok()) s = cdx_->UpdateRecordKeys(n, std::string_view(), aLineas[i]);
+    }
+    const xb::Status fin = cdx_->EndUpdate();
+    if (s.ok()) s = fin;
+    if (!s.ok()) return s;
+    if (n != 0) *nUltima = n;
+  }
+  return xb::Status::Ok();
 }
 
 xb::Status THistTabla::LeeBytes(uint32_t n, std::string* cRec) { return dbf_->ReadRecord(n, cRec); }

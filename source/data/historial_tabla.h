@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,13 @@ class THistTabla {
   // with its index entry under the index update lock, the same way a dataset appends.
   // *nLinea: its record number.
   xb::Status Agrega(std::string* cLinea, bool lVidaPropia, uint32_t* nLinea);
+  // The lines of one write of diary record nEntrada, in one index update: the life
+  // stamp is looked up (when lBuscaVida) under the update lock, so the pages it reads
+  // serve the inserts that follow, and bLineas builds the lines for it. *nUltima: the
+  // last line's record number.
+  xb::Status AgregaLineas(uint32_t nEntrada, bool lBuscaVida,
+                          const std::function<std::vector<std::string>(uint32_t nVida)>& bLineas,
+                          uint32_t* nUltima);
 
   // Reads and decodes line n (lConfirmada left true).
   xb::Status Lee(uint32_t n, THistLinea* oLinea);

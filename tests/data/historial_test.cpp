@@ -3,7 +3,10 @@
 // the line and the record), recovering deleted entries and freeing their notes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <thread>
 #include <map>
 
 #include "data/file_dat.h"
@@ -132,7 +135,7 @@ TEST_F(Historial, EachWriteLeavesItsLines) {
        },
        {"C CONFIRMADO S>", "C CONFIRMADO >S", "A"}},
       {"number", [](Puesto& p, uint32_t n) { p.Cambia(n, {{"NUMERO", "  40"}}); },
-       {"C NUMERO 12>40", "A"}},
+       {"C NUMERO   12>  40", "A"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -386,6 +389,54 @@ TEST_F(Historial, ASeatKilledBetweenTheLineAndTheWriteLeavesTheLineUnconfirmed) 
   ASSERT_EQ(Textos(todas), (std::vector<std::string>{"A sin confirmar", "A"}));
 }
 
+// --- Many entries at once, one held by another seat -----------------------------------
+
+bool Espera(const std::string& cFichero) {
+  for (int i = 0; i < 3000; ++i) {
+    if (xb::port::Exists(cFichero)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// args: folder, record. Holds the record's lock until the folder has "suelta".
+JTEST_SEAT(historial_retiene) {
+  std::unique_ptr<xb::DbfTable> t;
+  if (!xb::DbfTable::Open(args[0] + "/Jornel.dat", xb::OpenMode::kShared, false, &t).ok()) return 2;
+  if (!t->LockRecord(static_cast<uint32_t>(std::stoul(args[1]))).ok()) return 1;
+  std::ofstream(args[0] + "/retenida");
+  return Espera(args[0] + "/suelta") ? 0 : 3;
+}
+
+TEST_F(Historial, ManyEntriesSetDoneOneHeldByAnotherSeat) {
+  Puesto p(dir_.path());
+  p.src.lock_policy.timeout = std::chrono::milliseconds(300);
+  p.src.lock_policy.interval = std::chrono::milliseconds(100);
+  std::vector<uint32_t> aEntradas;
+  for (int i = 0; i < 200; ++i) aEntradas.push_back(p.Alta(kVisita));
+  std::vector<std::string> aAntes;
+  for (uint32_t n = 1; n <= p.ds.RecCount(); ++n) aAntes.push_back(p.Registro(n));
+  const uint32_t nRetenida = aEntradas[117];
+  const pid_t oOtro = jtest::StartSeat("historial_retiene", {dir_.path(), std::to_string(nRetenida)});
+  ASSERT_TRUE(Espera(dir_.File("retenida")));
+  // Each entry its own locked write, as the day view's command writes them.
+  std::vector<uint32_t> aFallidas;
+  for (uint32_t n : aEntradas) {
+    if (!p.Cambia(n, {{"ESTADO", "R"}})) aFallidas.push_back(n);
+  }
+  std::ofstream(dir_.File("suelta"));
+  EXPECT_EQ(jtest::WaitSeat(oOtro), 0);
+  EXPECT_EQ(aFallidas, std::vector<uint32_t>{nRetenida});
+  for (uint32_t n = 1; n <= p.ds.RecCount(); ++n) {
+    std::string cEsperado = aAntes[n - 1];
+    if (n != nRetenida) cEsperado[HISTJORNEL()[5].offset] = 'R';
+    EXPECT_EQ(p.Registro(n), cEsperado) << "record " << n << ": only ESTADO, and not the one held";
+    const std::vector<std::string> aLineas =
+        n == nRetenida ? std::vector<std::string>{"A"} : std::vector<std::string>{"C ESTADO >R", "A"};
+    EXPECT_EQ(Vida(n), aLineas);
+  }
+}
+
 // --- Recovering deleted entries, and their notes -------------------------------------
 
 class Recupera : public Historial {
@@ -484,6 +535,7 @@ TEST_F(Recupera, AfterTheRecoverablePeriodItIsRefusedAndItsNoteFreed) {
   uint32_t nNueva = 0;
   std::string cError;
   ASSERT_TRUE(HISTRECUPERA(b[1].oBaja.nLinea, 100, &nNueva, &cError, dir_.path())) << cError;
+  const uint32_t nRecuperada = nNueva;
 
   EXPECT_FALSE(HISTRECUPERA(b[2].oBaja.nLinea, 90, &nNueva, &cError, dir_.path()));
   EXPECT_EQ(cError, "La entrada se borró el 06/12/23 y solo se pueden recuperar las borradas en "
@@ -500,6 +552,10 @@ TEST_F(Recupera, AfterTheRecoverablePeriodItIsRefusedAndItsNoteFreed) {
   ASSERT_EQ(b.size(), 3u);
   EXPECT_EQ(b[2].oBaja.nEnlace, -1);
   EXPECT_FALSE(b[2].lRecuperable);
+  EXPECT_TRUE(b[1].lRecuperada) << "past the period it still names the entry it became";
+  EXPECT_EQ(b[1].nNueva, nRecuperada);
+  EXPECT_LT(b[1].oBaja.nEnlace, -1);
+  EXPECT_EQ(b[0].oBaja.nEnlace, 0) << "within the period: untouched";
   // The history keeps every line.
   // Each entry: added, its note and day changed, deleted; one recovery.
   EXPECT_EQ(HISTLINEAS(0, hoy_, 0, dir_.path()).size(), 3u * 4u + 1u);

@@ -288,7 +288,8 @@ Status DbfTable::AppendLocked(const std::string& rec, const AppendHook& before,
   return impl_->AppendRecords(rec, before, before != nullptr, recno);
 }
 
-Status DbfTable::AppendFilled(std::string* rec, const AppendFill& fill, uint32_t* recno) {
+Status DbfTable::AppendFilled(std::string* rec, const AppendFill& fill, uint32_t* recno,
+                              bool lock_record) {
   const uint16_t rec_len = impl_->info.record_length;
   if (rec->size() != rec_len) {
     return Status::InvalidArgument(path() + ": a record is " + std::to_string(rec_len) +
@@ -301,7 +302,7 @@ Status DbfTable::AppendFilled(std::string* rec, const AppendFill& fill, uint32_t
     if (rec->size() != rec_len) return Status::InvalidArgument(path() + ": the record changed length");
     return Status::Ok();
   };
-  return impl_->AppendRecords(*rec, before, true, recno);
+  return impl_->AppendRecords(*rec, before, lock_record, recno, lock_record);
 }
 
 Status DbfTable::AppendRecords(std::string_view recs, uint32_t* first) {
@@ -309,7 +310,7 @@ Status DbfTable::AppendRecords(std::string_view recs, uint32_t* first) {
 }
 
 Status DbfTable::Impl::AppendRecords(std::string_view recs, const AppendHook& before,
-                                     bool keep_locked, uint32_t* first) {
+                                     bool keep_locked, uint32_t* first, bool lock_record) {
   const std::string& path = file->path();
   if (read_only) return Status::ReadOnly(path + " is open read-only");
   const uint16_t rec_len = info.record_length;
@@ -335,7 +336,7 @@ Status DbfTable::Impl::AppendRecords(std::string_view recs, const AppendHook& be
   // The new record's own locks, before any byte of it is written: refused while
   // another program holds the whole table (its lock covers records still to come).
   bool record_locked = false;
-  if (mode == OpenMode::kShared && n == 1 && locked.count(count + 1) == 0) {
+  if (lock_record && mode == OpenMode::kShared && n == 1 && locked.count(count + 1) == 0) {
     Status s = LockBytes(count + 1);
     if (s.IsLocked()) {
       return Status::Locked(path + ": cannot append a record: the table is locked by another user");

@@ -93,10 +93,14 @@ class DbfTable {
   using AppendHook = std::function<Status(uint32_t recno)>;
   Status AppendLocked(const std::string& rec, const AppendHook& before, uint32_t* recno);
   // The same for a record that holds its own number: `fill` is given the number and
-  // the record, under the append locks and the record's lock, and may change the
-  // record's bytes (never its length) before any of them reaches the file.
+  // the record, under the append locks (and the record's lock), and may change the
+  // record's bytes (never its length) before any of them reaches the file. Without
+  // lock_record the new record is not locked at all: for a table whose records nobody
+  // changes while a writer holds its index's update lock (an append-only log that
+  // is written under that lock).
   using AppendFill = std::function<Status(uint32_t recno, std::string* rec)>;
-  Status AppendFilled(std::string* rec, const AppendFill& fill, uint32_t* recno);
+  Status AppendFilled(std::string* rec, const AppendFill& fill, uint32_t* recno,
+                      bool lock_record = true);
   // The same for several whole records at once (one write and one header update),
   // for copies that fill a new table; *first is the number of the first of them.
   Status AppendRecords(std::string_view recs, uint32_t* first);

@@ -42,9 +42,10 @@ struct DbfTable::Impl {
   Status LockBytes(uint32_t recno);
   void UnlockBytes(uint32_t recno);
   // DbfTable::AppendRecords and AppendLocked: `before` (may be empty) is told the first
-  // number; with keep_locked, a single new record stays locked (shared mode).
+  // number; with keep_locked, a single new record stays locked (shared mode). Without
+  // lock_record a single new record is not locked at all (AppendFilled's choice).
   Status AppendRecords(std::string_view recs, const AppendHook& before, bool keep_locked,
-                       uint32_t* first);
+                       uint32_t* first, bool lock_record = true);
   // The record count in the header, as it is now.
   Status ReadCount(uint32_t* count);
   // The view's bytes [offset, offset + n), or null: then read from the file.
