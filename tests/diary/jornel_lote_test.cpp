@@ -63,18 +63,35 @@ bool EsperaFichero(const fs::path& file) {
   return false;
 }
 
-// Another seat: holds one record of the diary locked until told to let it go.
+// Another seat: holds records of the diary (args[1]...) locked until told to let go.
 JTEST_SEAT(retiene_entrada) {
   if (args.size() < 2) return 2;
   fs::current_path(args[0]);
   std::unique_ptr<xb::DbfTable> table;
   if (!xb::DbfTable::Open("Jornel.dat", xb::OpenMode::kShared, false, &table).ok()) return 3;
-  const uint32_t recno = static_cast<uint32_t>(std::stoul(args[1]));
-  if (!table->LockRecord(recno).ok()) return 4;
+  std::vector<uint32_t> recnos;
+  for (size_t i = 1; i < args.size(); ++i) recnos.push_back(static_cast<uint32_t>(std::stoul(args[i])));
+  for (uint32_t r : recnos) {
+    if (!table->LockRecord(r).ok()) return 4;
+  }
   std::ofstream("retenida").put('x');
   const bool told = EsperaFichero("suelta");
-  table->UnlockRecord(recno);
+  for (uint32_t r : recnos) table->UnlockRecord(r);
   return told ? 0 : 5;
+}
+
+// Books n entries on a day, every few minutes from 07:00, and returns their records.
+std::vector<uint32_t> Reserva(const QDate& dia, int n) {
+  OtroPuesto otro;
+  std::vector<uint32_t> out;
+  for (int i = 0; i < n; ++i) {
+    const std::string hora = QStringLiteral("%1%2")
+                                 .arg(7 + i / 20, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 20 * 3, 2, 10, QLatin1Char('0'))
+                                 .toStdString();
+    out.push_back(otro.Alta(dia, hora.c_str(), i % 2 ? "AB" : "10", "01"));
+  }
+  return out;
 }
 
 // The fixture's list from the top: 1 2 3 4 5 6 7 8 9 10 11, the cursor on entry 1.
@@ -188,14 +205,7 @@ TEST(JornelLote, TwoHundredDoneWhileAnotherSeatHoldsOne) {
       HISTCIERRA();
     }
   } historia;
-  std::vector<uint32_t> dia;
-  {
-    OtroPuesto otro;
-    for (int i = 0; i < 200; ++i) {
-      const std::string hora = QStringLiteral("%1%2").arg(7 + i / 20, 2, 10, QLatin1Char('0')).arg(i % 20 * 3, 2, 10, QLatin1Char('0')).toStdString();
-      dia.push_back(otro.Alta(QDate(2024, 3, 20), hora.c_str(), i % 2 ? "AB" : "10", "01"));
-    }
-  }
+  const std::vector<uint32_t> dia = Reserva(QDate(2024, 3, 20), 200);
   const uint32_t retenida = dia[137];
   std::map<uint32_t, std::map<std::string, std::string>> antes;
   for (uint32_t r = 1; r <= Registros("Jornel.dat"); ++r) antes[r] = Registro(r);
@@ -220,9 +230,7 @@ TEST(JornelLote, TwoHundredDoneWhileAnotherSeatHoldsOne) {
     if (!qEnvironmentVariableIsEmpty("JORNEL_SCREENS")) jtest::Shoot(m, "lote_mensaje.png");
     m->done(1);
   });
-  const auto t0 = std::chrono::steady_clock::now();
   p->SetSituacion("R");
-  const auto took = std::chrono::steady_clock::now() - t0;
   TQkMsg::SetShowHook({});
   std::ofstream(fs::path(d.path()) / "suelta").put('x');
   EXPECT_EQ(jtest::WaitSeat(pid), 0);
@@ -233,8 +241,6 @@ TEST(JornelLote, TwoHundredDoneWhileAnotherSeatHoldsOne) {
   EXPECT_TRUE(msg.startsWith(QStringLiteral("1 de 200 entradas no se han podido cambiar:"))) << msg.toStdString();
   EXPECT_TRUE(msg.contains(QStringLiteral("20/03/24 13:51 AB"))) << msg.toStdString();
   EXPECT_TRUE(msg.contains(QStringLiteral("bloqueada"))) << msg.toStdString();
-  // One wait for the held entry, not one per entry.
-  EXPECT_LT(took, std::chrono::seconds(4));
 
   for (const auto& [r, campos] : antes) {
     auto esperado = campos;
@@ -257,6 +263,42 @@ TEST(JornelLote, TwoHundredDoneWhileAnotherSeatHoldsOne) {
       EXPECT_EQ(lineas.size(), 2u);
     }
   }
+}
+
+// Three of forty held by another seat: they are waited for together, once, not each
+// for the whole time-out in turn; the message counts and names all three.
+TEST(JornelLote, SeveralHeldEntriesAreWaitedForTogether) {
+  Diario d(QDate(2024, 3, 20));
+  const std::vector<uint32_t> dia = Reserva(QDate(2024, 3, 20), 40);
+  auto p = d.Abre();
+  INSTALLDATAMESSAGES();
+  p->oCdxDataSource1.lock_policy.timeout = std::chrono::milliseconds(2000);
+  p->MuestraParcial("Hoy");
+  Tecla(p.page, Qt::Key_A, Qt::ControlModifier);
+  ASSERT_EQ(p->Seleccion().size(), 40u);
+  const std::vector<uint32_t> retenidas = {dia[3], dia[17], dia[38]};
+  std::vector<std::string> args = {d.path()};
+  for (uint32_t r : retenidas) args.push_back(std::to_string(r));
+  const pid_t pid = jtest::StartSeat("retiene_entrada", args);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(EsperaFichero(fs::path(d.path()) / "retenida"));
+  Respuestas r;
+  const auto t0 = std::chrono::steady_clock::now();
+  p->SetSituacion("C");
+  const auto took = std::chrono::steady_clock::now() - t0;
+  std::ofstream(fs::path(d.path()) / "suelta").put('x');
+  EXPECT_EQ(jtest::WaitSeat(pid), 0);
+  xb::SetDataReporter({});
+  // In turn the three would take 6 s at least.
+  EXPECT_LT(took, std::chrono::milliseconds(5000));
+  ASSERT_EQ(r.texts().size(), 1);
+  EXPECT_TRUE(r.texts().front().startsWith(QStringLiteral("3 de 40 entradas no se han podido cambiar:")))
+      << r.texts().front().toStdString();
+  for (uint32_t e : dia) {
+    const bool retenida = std::find(retenidas.begin(), retenidas.end(), e) != retenidas.end();
+    EXPECT_EQ(Campo("Jornel.dat", e, "ESTADO"), retenida ? "" : "C") << e;
+  }
+  EXPECT_EQ(r.texts().front().count(QStringLiteral("bloqueada")), 3);
 }
 
 // The insemination marks and types on several: the mark follows what the cursor's
