@@ -45,9 +45,10 @@ TEST(FileDat, UnknownNameGivesAnEmptyDescriptor) {
 
 TEST(FileDat, LayoutsAndLists) {
   EXPECT_EQ(ESTRUCTURALIST("arrayestructuras"),
-            (QStringList{"JORNEL", "EVENTO", "FIESTA", "TRABAJO", "REPETICION"}));
+            (QStringList{"JORNEL", "EVENTO", "FIESTA", "TRABAJO", "REPETICION", "HISTORIA"}));
   EXPECT_EQ(ESTRUCTURALIST("ArrayIndices"),
-            (QStringList{"JORNEL", "EVENTO", "FIESTA", "GANADERIA", "GANBAJA", "TRABAJO", "VET", "REPETICION"}));
+            (QStringList{"JORNEL", "EVENTO", "FIESTA", "GANADERIA", "GANBAJA", "TRABAJO", "VET", "REPETICION",
+                         "HISTORIA"}));
   EXPECT_TRUE(ESTRUCTURA("GANADERIA").empty());  // never created or reshaped by us
   auto jornel = ESTRUCTURA("jornel");
   ASSERT_EQ(jornel.size(), 13u);

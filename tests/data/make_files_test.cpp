@@ -72,8 +72,8 @@ TEST_F(MakeFiles, StartWithAOnAnEmptyDirectoryCreatesTheOwnedTablesAndTheNotesSt
   // Farms, retired farms and technicians come with the first import.
   EXPECT_EQ(dtest::FileNames(dir_.dir().path()),
             (std::vector<std::string>{"EVENTO.DAT", "EVENTO.IND", "FIESTAS.DAT", "FIESTAS.IND",
-                                      "JORNEL.DAT", "JORNEL.IND", "Notas.dat", "Notas.ind", "REPITE.DAT", "REPITE.IND",
-                                      "TRABAJO.DAT", "TRABAJO.IND"}));
+                                      "HISTORIA.DAT", "HISTORIA.IND", "JORNEL.DAT", "JORNEL.IND", "Notas.dat",
+                                      "Notas.ind", "REPITE.DAT", "REPITE.IND", "TRABAJO.DAT", "TRABAJO.IND"}));
   for (const auto& files : kOwned) {
     EXPECT_TRUE(IndexProblems(files[0], files[1]).empty()) << files[1];
   }
@@ -162,7 +162,7 @@ TEST_F(MakeFiles, TablesThatMatchAreNeitherCopiedNorReindexed) {
   EXPECT_EQ(window.lines,
             (std::vector<std::string>{"Jornel: Comprobando", "Eventos: Comprobando",
                                       "Fiestas: Comprobando", "Trabajos: Comprobando",
-                                      "Repeticiones: Comprobando"}));
+                                      "Repeticiones: Comprobando", "Historial: Comprobando"}));
   EXPECT_TRUE(dialogs_.texts().isEmpty());
 }
 
