@@ -51,6 +51,14 @@ void Click(TFrmJornel* page, int row, Qt::KeyboardModifiers mods = {}) {
   QTest::mouseClick(page->oBrowse->viewport(), Qt::LeftButton, mods, Fila(page, row));
 }
 
+// The right button on a row, and the pop-up menu it opens closed again.
+void Derecho(TFrmJornel* page, int row) {
+  page->oBrowse->Rows();
+  QTest::mousePress(page->oBrowse->viewport(), Qt::RightButton, {}, Fila(page, row));
+  QTest::mouseRelease(page->oBrowse->viewport(), Qt::RightButton, {}, Fila(page, row));
+  page->oPopup->close();
+}
+
 void Tecla(TFrmJornel* page, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
   QTest::keyClick(page->oBrowse, key, mods);
 }
@@ -166,6 +174,20 @@ TEST(JornelLote, SelectingWithTheMouseAndTheKeys) {
          Tecla(p, Qt::Key_Down);
        },
        {5}, 5},
+      {"the right button within the selection keeps it for the menu",
+       [](TFrmJornel* p) {
+         Click(p, 1);
+         Click(p, 4, Qt::ShiftModifier);
+         Derecho(p, 2);
+       },
+       {2, 3, 4, 5}, 3},
+      {"the right button outside it takes its row alone",
+       [](TFrmJornel* p) {
+         Click(p, 1);
+         Click(p, 4, Qt::ShiftModifier);
+         Derecho(p, 8);
+       },
+       {9}, 9},
       {"Ctrl+A: the whole list", [](TFrmJornel* p) { Tecla(p, Qt::Key_A, Qt::ControlModifier); },
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1},
       {"Ctrl+click after Ctrl+A takes one out",
