@@ -220,6 +220,7 @@ void TFrmJornel::CreaBrowse() {
   oBrowse = new TBrowse(this);
   oBrowse->setObjectName(QStringLiteral("oBrowse"));
   oBrowse->SetDataset(oDbfJornel.get());
+  oBrowse->SetMultiSelect(true);
   CreaColumnas();
   oBrowse->SetKeyHandler([this](QKeyEvent* e) { return BrowseKeyDown(e); });
   // Enter edits the entry: the program's rule that Enter moves to the next control

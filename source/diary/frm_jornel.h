@@ -33,7 +33,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,19 +132,37 @@ class TFrmJornel : public TFormFolder {
   // To the first entry of a day; "No existen entradas del día indicado" when the day
   // has none, and the cursor stays where it was. False then.
   bool IrAFecha(const QDate& dFecha);
+  // Puts the cursor on a diary record (an entry just brought back), clearing the
+  // selection; a record the view's bounds or filter hide leaves the cursor as it was.
+  void VeEntrada(uint32_t nRecno);
   // Hides the entries that are done or cancelled, or shows them again.
   void SetFiltro();
   // "H" today, "S" this week, "P" next week, "T" everything: only the first letter
   // counts, in any case; any other letter does nothing. Weeks run Monday to Sunday.
   void MuestraParcial(const QString& cModo);
   // One field of the current entry, written under a record lock. Nothing happens on
-  // an empty list.
+  // an empty list. With several entries selected in the grid, of every one of them
+  // (each its own locked write); those that could not be written are named at the end
+  // ("3 de 40 entradas no se han podido cambiar:"), the rest are done. A mark is set
+  // on all of them when the entry under the cursor lacks it, else cleared on all.
   void SetSituacion(const QString& cCodigo);  // " ", "R", "C", "T"
   void SetEnvio(int nCual);                   // toggles 1 Protocolo, 2 Esponjas, 3 Enviado
   void SetTipoInsem(const QString& cCodigo);  // " " milk, "C" meat
   void SetConfirmado(const QString& cCodigo); // "C" confirmed, " " pending
   // Deletes the current entry after asking, with its note; only pending entries may go.
+  // With several selected, asks once naming how many will go, and deletes the pending
+  // ones among them.
   void MnuBaja();
+
+  // --- Several entries (jornel_lote.cpp) ---
+  // The entries the commands act on: the grid's selection in the list's order, or
+  // the entry under the cursor alone.
+  std::vector<uint32_t> Seleccion();
+  // The commands act on a selection, not on the cursor's entry alone: more than one
+  // entry selected, or one that is not the cursor's.
+  bool HayVarias();
+  // "dd/mm/yy HH:MM CODE  Name": an entry as the messages name it.
+  QString NombreEntrada(xb::Dataset& oDbf);
   // The notes editor on the current entry's note.
   void MnuNotas();
   // "&Regenerar indices": the index files of the page's seven tables, then the notes'.
@@ -224,6 +244,16 @@ class TFrmJornel : public TFormFolder {
   void MuestraFiesta();
 
   bool HayEntrada() const;
+  // Runs bEscribe on each entry with the dataset standing on it (read just before),
+  // with the lock failures gathered instead of told; true when it wrote. A refusal by
+  // a rule sets *cRegla. Returns the entries not done, each named with its reason,
+  // and leaves the cursor where it was (or on the nearest entry when it went).
+  QStringList EnLote(const std::vector<uint32_t>& aRecnos, const std::function<bool(QString* cRegla)>& bEscribe);
+  // The message naming what a change of nTotal entries could not do; nAvisadas
+  // refusals by state were already told (the delete question) and are not repeated.
+  void AvisaLote(QStringList aFallos, int nTotal, int nAvisadas = 0);
+  void CampoEnLote(const char* cCampo, const std::string& cValor);
+  void BajaEnLote();
   // Edit, one field, Update; the grid redraws the row.
   bool EscribeCampo(const char* cCampo, const std::string& cValor);
   // The grid follows a move the program made.

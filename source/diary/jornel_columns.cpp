@@ -16,7 +16,7 @@
 //  13  Técnico      90   left    CONTROLA    code and technician name
 //
 // [ins.] columns show only in insemination mode. The text of a pending entry is blue,
-// light blue on the current row.
+// light blue on the current row and the other rows selected with it.
 #include <QLabel>
 #include <QList>
 #include <QPixmap>
@@ -133,7 +133,7 @@ void TFrmJornel::CreaColumnas() {
 }
 
 void TFrmJornel::BrowseDrawCellDef(xb::Dataset& oDbf, TBrowseCell& oCell) {
-  if (Pendiente(oDbf)) oCell.text_color = COLORPENDIENTE(oCell.current);
+  if (Pendiente(oDbf)) oCell.text_color = COLORPENDIENTE(oCell.highlighted());
 }
 
 void TFrmJornel::BrowseColumn1DrawCell(xb::Dataset& oDbf, TBrowseCell& oCell) {
@@ -141,7 +141,7 @@ void TFrmJornel::BrowseColumn1DrawCell(xb::Dataset& oDbf, TBrowseCell& oCell) {
   const QDate dFecha = JDNTODATE(nJdn);
   const bool lFinDeSemana = dFecha.isValid() && dFecha.dayOfWeek() >= 6;
   if (lFinDeSemana || EsFestivo(nJdn)) {
-    if (oCell.current) {
+    if (oCell.highlighted()) {
       oCell.back_color = FONDOFESTIVOACTUAL();
     } else {
       oCell.text_color = COLORFESTIVO();

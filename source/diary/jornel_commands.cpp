@@ -8,6 +8,7 @@
 #include "data/jornel_borra.h"
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
+#include "diary/frm_historial.h"
 #include "diary/frm_notas.h"
 #include "diary/jornel_export.h"
 #include "diary/jornel_repeticion.h"
@@ -38,6 +39,7 @@ void TFrmJornel::HoyClick() { IrAFecha(FECHAHOY()); }
 
 bool TFrmJornel::IrAFecha(const QDate& dFecha) {
   if (!oDbfJornel->active() || !dFecha.isValid()) return false;
+  oBrowse->ClearSelection();
   const xb::Dataset::State oAntes = oDbfJornel->SaveState();
   if (!oDbfJornel->Seek(DATETODTOS(dFecha), true)) {
     // Back before telling, so that the grid never shows the place the search left.
@@ -50,10 +52,21 @@ bool TFrmJornel::IrAFecha(const QDate& dFecha) {
   return true;
 }
 
+void TFrmJornel::VeEntrada(uint32_t nRecno) {
+  if (!oDbfJornel->active()) return;
+  oBrowse->ClearSelection();
+  const xb::Dataset::State oAntes = oDbfJornel->SaveState();
+  oDbfJornel->GoTo(nRecno);
+  if (oDbfJornel->Eof() || oDbfJornel->RecNo() != nRecno) oDbfJornel->RestoreState(oAntes);
+  Sincroniza();
+}
+
 // ------------------------------------------------------------ narrowing the list
 
 void TFrmJornel::SetFiltro() {
   if (!oDbfJornel->active()) return;
+  // Another list: a selection made in the old one would act on entries out of sight.
+  oBrowse->ClearSelection();
   if (oDbfJornel->Filter().empty()) {
     oDbfJornel->SetFilter(kFiltroRealizado);
   } else {
@@ -88,6 +101,7 @@ TFrmJornel::TLimites TFrmJornel::LimitesPeriodo(const QDate& dDesde, const QDate
 void TFrmJornel::MuestraParcial(const QString& cModo) {
   if (!oDbfJornel->active()) return;
   const QString cLetra = cModo.left(1).toUpper();
+  oBrowse->ClearSelection();
   if (cLetra == QLatin1String("T")) {
     oDbfJornel->ClearScope();
     Sincroniza();
@@ -113,6 +127,7 @@ bool TFrmJornel::EscribeCampo(const char* cCampo, const std::string& cValor) {
 }
 
 void TFrmJornel::SetSituacion(const QString& cCodigo) {
+  if (HayVarias()) return CampoEnLote("ESTADO", cCodigo.left(1).toStdString());
   EscribeCampo("ESTADO", cCodigo.left(1).toStdString());
 }
 
@@ -124,18 +139,25 @@ void TFrmJornel::SetEnvio(int nCual) {
   // toggled it meanwhile.
   oDbfJornel->Refresh();
   if (!HayEntrada()) return Sincroniza();
-  EscribeCampo(cCampo, EnBlanco(oDbfJornel->FieldGet(cCampo).str) ? "S" : " ");
+  const std::string cValor = EnBlanco(oDbfJornel->FieldGet(cCampo).str) ? "S" : " ";
+  // Several entries all take the value the cursor's entry toggles to: toggling each
+  // would leave a mixed selection mixed the other way round.
+  if (HayVarias()) return CampoEnLote(cCampo, cValor);
+  EscribeCampo(cCampo, cValor);
 }
 
 void TFrmJornel::SetTipoInsem(const QString& cCodigo) {
+  if (HayVarias()) return CampoEnLote("TIPOINSEM", cCodigo.left(1).toStdString());
   EscribeCampo("TIPOINSEM", cCodigo.left(1).toStdString());
 }
 
 void TFrmJornel::SetConfirmado(const QString& cCodigo) {
+  if (HayVarias()) return CampoEnLote("CONFIRMADO", cCodigo.left(1).toStdString());
   EscribeCampo("CONFIRMADO", cCodigo.left(1).toStdString());
 }
 
 void TFrmJornel::MnuBaja() {
+  if (HayVarias()) return BajaEnLote();
   if (!HayEntrada()) return;
   oDbfJornel->Refresh();
   if (!HayEntrada()) return Sincroniza();
@@ -219,6 +241,8 @@ void TFrmJornel::CreaPopup() {
       {"&Copiar", "Copy16", "Duplicar la entrada en la jornel",
        [this] { JornelEdit(false, true); }},
       {"&Notas", "Nota16", "Anotaciones en formato de texto libre", [this] { MnuNotas(); }},
+      {"&Historial de la entrada", "", "Quién ha cambiado la entrada, cuándo y qué",
+       [this] { MNUHISTORIAL(this); }},
       {nullptr, "", "", {}},
       {"Exportar a ca&lendario...", "", "Grabar las citas pendientes del técnico como fichero de calendario",
        [this] { MNUEXPORTACALENDARIO(this); }},

@@ -18,6 +18,8 @@
 #include "catalogues/frm_var_ganaderia.h"
 #include "catalogues/frm_var_tecnico.h"
 #include "catalogues/frm_var_trabajos.h"
+#include "diary/frm_borradas.h"
+#include "diary/frm_historial.h"
 #include "diary/frm_jornel.h"
 #include "diary/frm_jornel_edit.h"
 #include "diary/frm_notas.h"
@@ -199,6 +201,8 @@ void TFrmMain::WireJornel() {
   SetCommand(TCmd::kCopiar, bPage([](TFrmJornel* o) { JORNELEDIT(o, false, true); }));
   SetCommand(TCmd::kBaja, bPage([](TFrmJornel* o) { o->MnuBaja(); }));
   SetCommand(TCmd::kNotas, bPage([](TFrmJornel* o) { o->MnuNotas(); }));
+  SetCommand(TCmd::kHistorial, bPage([](TFrmJornel* o) { MNUHISTORIAL(o); }));
+  SetCommand(TCmd::kBorradas, bPage([](TFrmJornel* o) { MNUENTRADASBORRADAS(o); }));
   const std::pair<TCmd, const char*> aSituaciones[] = {
       {TCmd::kSituacionRealizada, "R"},
       {TCmd::kSituacionCancelada, "C"},

@@ -24,6 +24,8 @@ enum class TCmd {
   kEnvioDatos,           // dispatch mark 3
   kConfirmado,           // confirmation "C"
   kConfirmadoPendiente,  // confirmation " "
+  kHistorial,            // the entry's change history
+  kBorradas,             // the deleted entries, to bring one back
 
   // Tools.
   kImportar,

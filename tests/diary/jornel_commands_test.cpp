@@ -409,6 +409,7 @@ TEST(JornelCommands, PopupMenu) {
       {nullptr, false, "", false},
       {"&Copiar", true, "Duplicar la entrada en la jornel", true},
       {"&Notas", true, "Anotaciones en formato de texto libre", true},
+      {"&Historial de la entrada", false, "Quién ha cambiado la entrada, cuándo y qué", true},
       {nullptr, false, "", false},
       {"Exportar a ca&lendario...", false, "Grabar las citas pendientes del técnico como fichero de calendario", true},
       {"E&xportar a CSV...", false, "Grabar las anotaciones que se ven en un fichero para hoja de cálculo", true},

@@ -64,6 +64,8 @@ const QStringList kEditarHead = Lines({
     "  &Baja | Borrar la entrada de la jornel",
     "  ---",
     "  &Notas | Notas de la entrada de la jornel",
+    "  &Historial de la entrada | Quién ha cambiado la entrada, cuándo y qué",
+    "  Entradas borra&das | Las entradas borradas en un periodo, para recuperarlas",
     "  E&stado | Cambiar el estado de la entrada de la jornel",
     "    &Realizada | Anotación de la jornel realizada",
     "    &Cancelada | Anotación de la jornel cancelada",
@@ -244,7 +246,8 @@ TEST(FrmMain, ToolbarIsAFixedBandOfImagesWithoutText) {
 QStringList Enabled(std::initializer_list<const char*> items) { return Lines(items); }
 
 const QStringList kMenusEnabled = Enabled({
-    "&Ir a día", "&Editar", "&Alta", "&Copiar", "&Baja", "&Notas", "&Realizada", "&Cancelada", "&Traspasada", "&Pendiente", "&Leche",
+    "&Ir a día", "&Editar", "&Alta", "&Copiar", "&Baja", "&Notas", "&Historial de la entrada",
+    "Entradas borra&das", "&Realizada", "&Cancelada", "&Traspasada", "&Pendiente", "&Leche",
     "&Carne", "&Protocolo", "&Esponjas", "&Datos", "&Confirmado", "&Pendiente",
     "&Filtrar realizado", "&Hoy", "&Semana", "&Próxima", "&Todo", "P&lanificación semanal",
     "Trabajos &pendientes", "&Eventos pendientes", "&Informe general", "Hoja &semanal del técnico", "E&xportar a CSV...",

@@ -53,6 +53,8 @@ DataReporter& Reporter() {
 
 void SetDataReporter(DataReporter reporter) { Reporter() = std::move(reporter); }
 
+DataReporter CurrentDataReporter() { return Reporter(); }
+
 void ReportDataEvent(DataEvent event, const std::string& table, const Status& status) {
   if (Reporter()) Reporter()(event, table, status);
 }

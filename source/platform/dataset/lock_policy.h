@@ -45,6 +45,9 @@ using DataReporter = std::function<void(DataEvent event, const std::string& tabl
 
 // The process-wide reporter (none by default: failures are only returned).
 void SetDataReporter(DataReporter reporter);
+// The reporter set now, so that a caller that gathers failures for a while (a change
+// of many records, told once at the end) can put it back.
+DataReporter CurrentDataReporter();
 void ReportDataEvent(DataEvent event, const std::string& table, const Status& status);
 
 }  // namespace xb

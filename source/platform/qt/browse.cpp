@@ -40,6 +40,9 @@ TBrowse::~TBrowse() = default;
 
 void TBrowse::SetDataset(xb::Dataset* ds) {
   ds_ = ds;
+  all_ = false;
+  selected_.clear();
+  anchor_ = 0;
   cur_recno_ = 0;
   cur_row_ = 0;
   top_recno_ = 0;
@@ -258,6 +261,7 @@ void TBrowse::Refresh() {
   }
   const uint32_t before = cur_recno_;
   ds_->Refresh();
+  PruneSelection();
   if (!ds_->Eof()) {
     const uint32_t r = ds_->RecNo();
     if (!CanShow(r)) {

@@ -37,6 +37,19 @@
 // nearest one on the screen when the record left the view), and emit
 // OutsideRefreshed().
 //
+// Several rows at once (SetMultiSelect, off by default): the usual extended selection.
+// A click selects its row alone, Ctrl+click adds or removes a row, Shift+click selects
+// from the anchor (the row last clicked without Shift) to the clicked row; Shift with
+// Up, Down, PgUp, PgDn, Home and End stretches the selection from the anchor as the
+// cursor moves, and Ctrl+A selects the whole view. The selection is a set of records,
+// not of screen rows, so scrolling keeps it; a record that leaves the view (deleted,
+// or now outside the filter or scope, by this seat or another) leaves the selection
+// at the next refresh, and so does one whose key in the order is no longer the one it
+// had when selected: another seat moved that entry, or deleted it and another
+// addition took its record again. Without a selection of its own the current row is the
+// selection. "The whole view" stays a flag until someone asks for the records: a
+// million entries cost nothing to select.
+//
 // The vertical scroll bar (0..1000) shows the dataset's RelativePosition(), estimated
 // from the index tree; dragging it calls GoRelative().
 //
@@ -127,6 +140,22 @@ class TBrowse : public QAbstractScrollArea {
   // The tooltip of a row as last laid out ("" when none or out of range).
   QString RowToolTip(int row) const;
 
+  // --- Several rows ---
+  void SetMultiSelect(bool on);
+  bool multi_select() const { return multi_; }
+  // The records selected, in the view's order; the current record alone when nothing
+  // more is selected, nothing past the end.
+  std::vector<uint32_t> Selection();
+  // More than the current row is selected.
+  bool HasSelection() const { return all_ || !selected_.empty(); }
+  bool IsSelected(uint32_t recno) const;
+  void SelectAll();
+  void ClearSelection();
+  // Adds a record to the selection, or takes it out (Ctrl+click).
+  void ToggleSelected(uint32_t recno);
+  // Selects the records from `from` to `to` in the view's order, either way round.
+  void SelectRange(uint32_t from, uint32_t to);
+
   // --- Other seats' writes ---
   // Watches for them every interval_ms (0 stops watching).
   void SetLive(int interval_ms);
@@ -173,6 +202,8 @@ class TBrowse : public QAbstractScrollArea {
   void ContextMenu(const QPoint& global_pos, const QPoint& viewport_pos, int row);
   // The dataset's current record changed through the grid.
   void CurrentChanged();
+  // The rows selected changed (not sent for the current row alone moving).
+  void SelectionChanged();
   // The live watch found another seat's write and refreshed the grid.
   void OutsideRefreshed();
 
@@ -205,8 +236,25 @@ class TBrowse : public QAbstractScrollArea {
   // The current record cannot be shown: take the nearest row on the screen that can.
   void LeaveHidden(uint32_t hidden);
 
-  TBrowseCell BlankCell(int row, int column, bool current) const;
+  TBrowseCell BlankCell(int row, int column, bool current, bool selected) const;
   TBrowseRow EvaluateRow(int row, bool current);
+  // Selection input: true when the key or click was a selecting one and was handled.
+  bool SelectKey(QKeyEvent* event);
+  void SelectClick(int row, Qt::KeyboardModifiers modifiers);
+  // The stretch of a Shift move: from the anchor to wherever the cursor went.
+  void StretchTo(uint32_t anchor);
+  // Takes out the records the view no longer shows; the dataset is left where it was.
+  void PruneSelection();
+  // The whole view as records with their keys (walks the order once).
+  struct Taken {
+    uint32_t recno;
+    std::string key;  // in the order when taken
+  };
+  std::vector<Taken> ViewRecords();
+  // The key of the record the dataset stands on, in the dataset's order.
+  std::string KeyHere() const;
+  std::vector<Taken>::iterator FindTaken(uint32_t recno);
+  std::vector<Taken>::const_iterator FindTaken(uint32_t recno) const;
 
   void UpdateVerticalBar();
   void UpdateHorizontalBar();
@@ -234,6 +282,10 @@ class TBrowse : public QAbstractScrollArea {
   std::vector<xb::Dataset*> watched_;
   TLiveWatch* live_ = nullptr;
   std::function<bool()> also_changed_;
+  bool multi_ = false;
+  bool all_ = false;                // the whole view is selected
+  std::vector<Taken> selected_;     // otherwise these, in the order they were taken
+  uint32_t anchor_ = 0;
   int wheel_rest_ = 0;
   int header_height_ = kHeaderHeight;
   int row_height_ = 0;  // 0: from the font

@@ -36,6 +36,12 @@ struct TBrowseCell {
   QColor text_color;
   QColor back_color;
   bool current = false;  // the row is the dataset's current record
+  // A row of a selection of several (the current row too when it is in it).
+  bool selected = false;
+  // Painted in the highlight's colours: the current row when nothing more is selected,
+  // else the selected rows. Hooks that pick colours against the highlight look here.
+  bool highlight = false;
+  bool highlighted() const { return highlight; }
   uint32_t recno = 0;    // the record the row shows
   int row = -1;          // 0 = the first row under the header
   int column = -1;       // the column's place in the grid's list
@@ -50,6 +56,7 @@ struct TBrowseCell {
 struct TBrowseRow {
   uint32_t recno = 0;
   bool current = false;
+  bool selected = false;  // part of a selection of several (the current row too)
   std::vector<TBrowseCell> cells;  // one per column of the grid, hidden ones included
 };
 

@@ -128,6 +128,10 @@ void TBrowse::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (SelectKey(event)) {
+    event->accept();
+    return;
+  }
   const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
   QScrollBar* hbar = horizontalScrollBar();
   switch (event->key()) {
@@ -155,7 +159,14 @@ void TBrowse::mousePressEvent(QMouseEvent* event) {
   }
   const QPoint pos = event->position().toPoint();
   const int row = RowAt(pos);
-  if (row >= 0) GoRow(row);
+  if (button == Qt::LeftButton) {
+    SelectClick(row, event->modifiers());
+  } else if (row >= 0) {
+    // The menu of a row within the selection acts on the selection; any other row's
+    // on that row alone.
+    if (!IsSelected(shown_[static_cast<size_t>(row)])) ClearSelection();
+    GoRow(row);
+  }
   if (button == Qt::RightButton && row >= 0) emit RightButtonDown(row, pos);
   event->accept();
 }

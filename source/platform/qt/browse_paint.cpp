@@ -1,6 +1,7 @@
 // Painting: the header row, then the rows Rows() lays out, each cell exactly as its
 // hooks left it.
 #include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -25,6 +26,16 @@ void TBrowse::paintEvent(QPaintEvent*) {
   const std::vector<TBrowseRow>& rows = painted_;
   PaintHeader(p);
   for (size_t i = 0; i < rows.size(); ++i) PaintRow(p, rows[i], static_cast<int>(i));
+  const int current = CurrentRow();
+  if (HasSelection() && current >= 0 && current < static_cast<int>(rows.size())) {
+    // Among several highlighted rows the cursor's is the one framed.
+    const int h = RowHeight();
+    const QRect frame(-horizontalScrollBar()->value(), HeaderHeight() + current * h,
+                      ColumnsWidth() - 1, h - 2);
+    p.setPen(QPen(palette().color(QPalette::Active, QPalette::HighlightedText), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(frame.adjusted(1, 0, -1, 0));
+  }
   verticalScrollBar()->setEnabled(!rows.empty());
   UpdateVerticalBar();
 }

@@ -102,16 +102,18 @@ QString TBrowse::RowToolTip(int row) const {
   return row >= 0 && row < static_cast<int>(tips_.size()) ? tips_[static_cast<size_t>(row)] : QString();
 }
 
-TBrowseCell TBrowse::BlankCell(int row, int column, bool current) const {
+TBrowseCell TBrowse::BlankCell(int row, int column, bool current, bool selected) const {
   TBrowseCell c;
   c.row = row;
   c.column = column;
   c.current = current;
+  c.selected = selected;
+  c.highlight = HasSelection() ? selected : current;
   c.recno = ds_->RecNo();
   // The active group whether or not the grid has the focus: the current row reads the
   // same in a window in the background.
   const QPalette& pal = palette();
-  if (current) {
+  if (c.highlight) {
     c.text_color = pal.color(QPalette::Active, QPalette::HighlightedText);
     c.back_color = pal.color(QPalette::Active, QPalette::Highlight);
   } else {
@@ -126,9 +128,10 @@ TBrowseRow TBrowse::EvaluateRow(int row, bool current) {
   TBrowseRow r;
   r.recno = ds_->RecNo();
   r.current = current;
+  r.selected = HasSelection() && IsSelected(r.recno);
   r.cells.reserve(columns_.size());
   for (size_t i = 0; i < columns_.size(); ++i) {
-    TBrowseCell cell = BlankCell(row, static_cast<int>(i), current);
+    TBrowseCell cell = BlankCell(row, static_cast<int>(i), current, r.selected);
     if (columns_[i]->visible()) columns_[i]->Evaluate(*ds_, &cell);
     r.cells.push_back(std::move(cell));
   }
