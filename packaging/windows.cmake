@@ -3,7 +3,8 @@
 #
 #   jornel.exe, jornel-dbf.exe, jornel-cni.exe, jornel-report.exe, jornel-demo.exe
 #   Qt's DLLs, libzip.dll, libcurl.dll and the MinGW runtime DLLs
-#   platforms\qwindows.dll, printsupport\windowsprintersupport.dll, styles\*.dll
+#   platforms\qwindows.dll, styles\*.dll (Qt 6 prints on Windows from Qt6PrintSupport.dll
+#                           itself: there is no print-support plugin)
 #   qt.conf                 Qt's plugins beside the programs, its translations below
 #   translations\*.qm       Qt's Spanish texts (printer and file dialogs), and the
 #                           program's own when the build makes them
@@ -29,8 +30,6 @@ if(TARGET jornel)
     install(FILES ${jornel_qt_bin}/Qt6${m}.dll DESTINATION ${JORNEL_WIN_DEST})
   endforeach()
   install(FILES ${jornel_qt_prefix}/plugins/platforms/qwindows.dll DESTINATION platforms)
-  install(FILES ${jornel_qt_prefix}/plugins/printsupport/windowsprintersupport.dll
-          DESTINATION printsupport)
   install(DIRECTORY ${jornel_qt_prefix}/plugins/styles/ DESTINATION styles OPTIONAL
           FILES_MATCHING PATTERN "*.dll")
   file(WRITE ${CMAKE_BINARY_DIR}/qt.conf "[Paths]\nPrefix=.\nPlugins=.\nTranslations=translations\n")
