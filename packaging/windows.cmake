@@ -3,8 +3,8 @@
 #
 #   jornel.exe, jornel-dbf.exe, jornel-cni.exe, jornel-report.exe, jornel-demo.exe
 #   Qt's DLLs, libzip.dll, libcurl.dll and the MinGW runtime DLLs
-#   platforms\qwindows.dll, styles\*.dll (Qt 6 prints on Windows from Qt6PrintSupport.dll
-#                           itself: there is no print-support plugin)
+#   platforms\qwindows.dll and qoffscreen.dll (jornel-report), styles\*.dll (Qt 6
+#                           prints on Windows from Qt6PrintSupport.dll itself)
 #   qt.conf                 Qt's plugins beside the programs, its translations below
 #   translations\*.qm       Qt's Spanish texts (printer and file dialogs), and the
 #                           program's own when the build makes them
@@ -29,7 +29,9 @@ if(TARGET jornel)
   foreach(m Core Gui Widgets PrintSupport Network)
     install(FILES ${jornel_qt_bin}/Qt6${m}.dll DESTINATION ${JORNEL_WIN_DEST})
   endforeach()
-  install(FILES ${jornel_qt_prefix}/plugins/platforms/qwindows.dll DESTINATION platforms)
+  # The offscreen platform too: jornel-report prints without a window on it.
+  install(FILES ${jornel_qt_prefix}/plugins/platforms/qwindows.dll
+                ${jornel_qt_prefix}/plugins/platforms/qoffscreen.dll DESTINATION platforms)
   install(DIRECTORY ${jornel_qt_prefix}/plugins/styles/ DESTINATION styles OPTIONAL
           FILES_MATCHING PATTERN "*.dll")
   file(WRITE ${CMAKE_BINARY_DIR}/qt.conf "[Paths]\nPrefix=.\nPlugins=.\nTranslations=translations\n")
