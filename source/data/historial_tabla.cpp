@@ -389,23 +389,15 @@ xb::Status THistTabla::UltimaVida(uint32_t nEntrada, uint32_t* nVida, bool* lHay
 
 xb::Status THistTabla::LineasVida(uint32_t nEntrada, uint32_t nVida,
                                   std::vector<THistLinea>* aLineas) {
-  aLineas->clear();
-  const std::string cClave = HISTCLAVE(nEntrada, nVida);
-  xb::TagCursor c(tag_);
-  bool lFound = false;
-  XB_RETURN_IF_ERROR(c.Seek(cClave, &lFound));
-  while (lFound && c.valid() && !c.eof() && c.key().compare(0, cClave.size(), cClave) == 0) {
-    THistLinea o;
-    XB_RETURN_IF_ERROR(Lee(c.recno(), &o));
-    aLineas->push_back(std::move(o));
-    XB_RETURN_IF_ERROR(c.Next());
-  }
-  return xb::Status::Ok();
+  return LineasClave(HISTCLAVE(nEntrada, nVida), aLineas);
 }
 
 xb::Status THistTabla::LineasEntrada(uint32_t nEntrada, std::vector<THistLinea>* aLineas) {
+  return LineasClave(HISTCLAVE(nEntrada), aLineas);
+}
+
+xb::Status THistTabla::LineasClave(const std::string& cClave, std::vector<THistLinea>* aLineas) {
   aLineas->clear();
-  const std::string cClave = HISTCLAVE(nEntrada);
   xb::TagCursor c(tag_);
   bool lFound = false;
   XB_RETURN_IF_ERROR(c.Seek(cClave, &lFound));

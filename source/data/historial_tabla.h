@@ -90,6 +90,8 @@ class THistTabla {
   xb::LockPolicy politica;
 
  private:
+  // The lines whose key begins with cClave, in the tag's order.
+  xb::Status LineasClave(const std::string& cClave, std::vector<THistLinea>* aLineas);
   std::string carpeta_;
   std::unique_ptr<xb::DbfTable> dbf_;
   std::unique_ptr<xb::CdxFile> cdx_;
