@@ -21,7 +21,6 @@
 #include "lib/qk_printer.h"
 #include "lib/qk_prn.h"
 #include "lib/show_hook.h"
-#include "qt/layout_font.h"
 #include "qt/text_codec.h"
 
 namespace {
@@ -96,13 +95,8 @@ TFrmHistorial::TFrmHistorial(TFrmJornel* oJornel, uint32_t nRecno, QWidget* oPar
 }
 
 void TFrmHistorial::CreateForm() {
-  setWindowTitle(QStringLiteral("Historial de la entrada"));
-  setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
-  auto* oLayout = new QVBoxLayout(this);
-  oLayout->setContentsMargins(0, 0, 0, 0);
-  oLayout->setSpacing(0);
-  oMenu = new QMenuBar(this);
-  oLayout->setMenuBar(oMenu);
+  QVBoxLayout* oLayout = nullptr;
+  oMenu = VENTANAMENU(this, QStringLiteral("Historial de la entrada"), &oLayout);
   oMnuImprimir = oMenu->addAction(QStringLiteral("&Imprimir"));
   oMnuImprimir->setStatusTip(QStringLiteral("Imprime el historial de la entrada"));
   connect(oMnuImprimir, &QAction::triggered, this, &TFrmHistorial::MnuImprimir);

@@ -22,7 +22,6 @@
 #include "lib/qk_prn.h"
 #include "lib/show_hook.h"
 #include "port/path.h"
-#include "qt/layout_font.h"
 
 namespace {
 
@@ -84,14 +83,8 @@ QAction* TFrmVerErroresHst::AddComando(const QString& cCaption, const QString& c
 }
 
 void TFrmVerErroresHst::CreateForm() {
-  setWindowTitle(QStringLiteral("Consulta errores del programa"));
-  setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
-
-  auto* oLayout = new QVBoxLayout(this);
-  oLayout->setContentsMargins(0, 0, 0, 0);
-  oLayout->setSpacing(0);
-  oMenu = new QMenuBar(this);
-  oLayout->setMenuBar(oMenu);
+  QVBoxLayout* oLayout = nullptr;
+  oMenu = VENTANAMENU(this, QStringLiteral("Consulta errores del programa"), &oLayout);
   oMnuBorrar = AddComando(QStringLiteral("&Borrar"), QStringLiteral("Borra el fichero de errores del programa"),
                           &TFrmVerErroresHst::MnuBorrar);
   oMnuGrabar = AddComando(QStringLiteral("&Grabar"),

@@ -11,13 +11,16 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include "lib/open_forms.h"
+#include "qt/layout_font.h"
 
 namespace {
 
@@ -168,4 +171,15 @@ TReBar NEWREBAR(QWidget* oClient, int nAncho, int nIcono) {
   oBar.oToolBar->setGeometry(0, 0, nAncho - 4, 26);
   oBar.oToolBar->setIconSize(QSize(nIcono, nIcono));
   return oBar;
+}
+
+QMenuBar* VENTANAMENU(QWidget* oForm, const QString& cTitulo, QVBoxLayout** oLayout) {
+  oForm->setWindowTitle(cTitulo);
+  oForm->setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
+  *oLayout = new QVBoxLayout(oForm);
+  (*oLayout)->setContentsMargins(0, 0, 0, 0);
+  (*oLayout)->setSpacing(0);
+  auto* oMenu = new QMenuBar(oForm);
+  (*oLayout)->setMenuBar(oMenu);
+  return oMenu;
 }

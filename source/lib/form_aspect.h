@@ -12,7 +12,10 @@
 
 class QFrame;
 class QLabel;
+class QMenuBar;
+class QString;
 class QToolBar;
+class QVBoxLayout;
 class QWidget;
 
 // Text colour of data labels: (0, 0, 255).
@@ -28,6 +31,10 @@ bool ISDATALABEL(const QLabel* oLabel);
 // The form keeps its own icon (the application's), not its owner's; every grid
 // directly on the form (or on a main window's central widget) tints every other row.
 void ASPECTOFORM(QWidget* oForm);
+// A window with a menu bar over its client area: the title, the forms' font, and a
+// layout without margins or spacing, whose menu bar is returned; the client widgets go
+// into *oLayout.
+QMenuBar* VENTANAMENU(QWidget* oForm, const QString& cTitulo, QVBoxLayout** oLayout);
 // Every data label directly in the container shows its text in COLORDATO.
 void ASPECTODATOS(QWidget* oContainer);
 // Every edit field of the container, also inside group boxes, frames and pages, takes

@@ -24,7 +24,6 @@
 #include "lib/qk_prn.h"
 #include "lib/show_hook.h"
 #include "port/path.h"
-#include "qt/layout_font.h"
 #include "qt/text_codec.h"
 #include "tools/num_format.h"
 
@@ -91,14 +90,8 @@ void TDbgDbf::CreateForm() {
   // A caption, but no system menu and so no close box: the menu, the tool button and
   // Escape close it.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setWindowTitle(QStringLiteral("Estado de las bases de datos"));
-  setFont(xb::qt::LayoutFont(QStringLiteral("MS Sans Serif"), 10));
-
-  auto* oLayout = new QVBoxLayout(this);
-  oLayout->setContentsMargins(0, 0, 0, 0);
-  oLayout->setSpacing(0);
-  oMenu = new QMenuBar(this);
-  oLayout->setMenuBar(oMenu);
+  QVBoxLayout* oLayout = nullptr;
+  oMenu = VENTANAMENU(this, QStringLiteral("Estado de las bases de datos"), &oLayout);
   auto* oClient = new QWidget(this);
   oClient->setMinimumSize(kClientWidth, kClientHeight);
   oLayout->addWidget(oClient);
