@@ -22,6 +22,10 @@
         <comment>All other platforms</comment>
         <translation>Carpeta</translation>
     </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
 </context>
 <context>
     <name>QPrintSettingsOutput</name>
